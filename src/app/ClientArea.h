@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+#include "display/Surface.h"
+
+namespace vscope {
+
+// The main window's client area: shows the window surface, on which the program draws the
+// background, bevels, labels and plots. A size change asks for a full paint of the surface;
+// Qt's own paint events only copy the surface to the screen.
+class ClientArea : public QWidget {
+  Q_OBJECT
+ public:
+  ClientArea(Surface& surface, QWidget* parent);
+
+  void SetSizeChanged(std::function<void()> onSizeChanged) {
+    onSizeChanged_ = std::move(onSizeChanged);
+  }
+  // Shows the part of the surface that drawing changed since the last call.
+  void ShowChanges();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  Surface& surface_;
+  std::function<void()> onSizeChanged_;
+};
+
+}  // namespace vscope

@@ -1,0 +1,21 @@
+# The desktop program: the windows in a library, so the widget tests can drive them, and a
+# small executable around them.
+find_package(Qt6 REQUIRED COMPONENTS Widgets)
+set(CMAKE_AUTOMOC ON)
+
+set(VS_WEB_ADDRESS "https://vantor-scope.example.org" CACHE STRING
+    "The project's web address shown in the About window")
+
+add_library(vscope_app STATIC
+  ClientArea.cpp Fonts.cpp MainWindowForm.cpp MenuCommands.cpp MessageBoxes.cpp ProgramEntry.cpp
+  TFormAbout.cpp TFormMain.cpp TFormSettings.cpp TrackBar.cpp)
+target_link_libraries(vscope_app PUBLIC vscope_core vscope_qttext Qt6::Widgets)
+target_compile_definitions(vscope_app PRIVATE VS_WEB_ADDRESS="${VS_WEB_ADDRESS}")
+vs_project_flags(vscope_app)
+
+add_executable(vantor-scope main.cpp)
+target_link_libraries(vantor-scope PRIVATE vscope_app)
+set_target_properties(vantor-scope PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+vs_project_flags(vantor-scope)
+vs_add_help_file(vantor-scope)
+vs_install_program(vantor-scope)

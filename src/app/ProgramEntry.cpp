@@ -1,0 +1,37 @@
+#include "app/ProgramEntry.h"
+
+#include <QApplication>
+#include <memory>
+
+#include "app/MessageBoxes.h"
+#include "app/TFormAbout.h"
+#include "app/TFormMain.h"
+#include "app/TFormSettings.h"
+#include "capture/DeviceSelection.h"
+#include "state/ScopeState.h"
+
+namespace vscope {
+
+int RunProgram(RecordingService& service, MessageBoxes& messages, const QString& programPath) {
+  if (service.waveInGetNumDevs() == 0) {
+    // The program's title is not set yet: the box carries the executable's name.
+    messages.Show(nullptr, QCoreApplication::applicationName(),
+                  QString::fromUtf8(NoDevicesMessage), MessageBoxes::Kind::Information);
+    return 0;
+  }
+  QApplication::setWindowIcon(ProgramIcon());
+
+  // Declared before the windows, so it outlives them.
+  auto state = std::make_unique<ScopeState>();
+  TFormMain FormMain(*state, service, messages, programPath);
+  TFormAbout FormAbout;
+  TFormSettings FormSettings(*state, service, messages,
+                             [&FormMain](const QString& caption) { FormMain.setWindowTitle(caption); });
+  FormMain.SetSecondaryWindows(&FormAbout, &FormSettings);
+
+  FormMain.show();
+  QApplication::exec();
+  return 0;
+}
+
+}  // namespace vscope

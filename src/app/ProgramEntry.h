@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+#include "capture/RecordingService.h"
+
+namespace vscope {
+
+class MessageBoxes;
+
+// The program: refuses to start without a recording device, creates the main, About and
+// Settings windows in this order, runs the event loop until the main window closes and
+// destroys the windows in reverse order. Always returns exit code 0.
+int RunProgram(RecordingService& service, MessageBoxes& messages, const QString& programPath);
+
+}  // namespace vscope

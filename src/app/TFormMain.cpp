@@ -1,0 +1,257 @@
+#include "app/TFormMain.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+#include "app/ClientArea.h"
+#include "app/MenuCommands.h"
+#include "app/MessageBoxes.h"
+#include "app/TFormAbout.h"
+#include "app/TFormSettings.h"
+#include "app/TrackBar.h"
+#include "capture/DeviceSelection.h"
+#include "display/ClientPaint.h"
+#include "display/FramePipeline.h"
+#include "display/SpectrumPlot.h"
+#include "display/TimePlot.h"
+#include "settings/ScalePersistence.h"
+#include "state/ScaleDefaults.h"
+#include "state/ScaleTables.h"
+
+namespace vscope {
+namespace {
+
+constexpr int kClientWidth = 694;
+constexpr int kClientHeight = 508;
+constexpr int kMinClientWidth = 632;
+constexpr int kMinClientHeight = 487;
+
+// The stored slider positions see a TrackBar through this.
+class TrackBarControl final : public SliderControl {
+ public:
+  explicit TrackBarControl(TrackBar& bar) : bar_(bar) {}
+  int32_t Position() const override { return bar_.Position(); }
+  void SetPosition(int32_t position) override { bar_.SetPosition(position); }
+
+ private:
+  TrackBar& bar_;
+};
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+TFormMain::TFormMain(ScopeState& state, RecordingService& service, MessageBoxes& messages,
+                     QString programPath)
+    : s_(state),
+      service_(service),
+      messages_(messages),
+      programPath_(std::move(programPath)),
+      engine_(state, service),
+      controller_(state, engine_) {
+  setWindowTitle(QString::fromUtf8(ApplicationTitle));
+  windowSurface_.SetTextPainter(&textPainter_);
+  Client = new ClientArea(windowSurface_, this);
+  Client->setMinimumSize(kMinClientWidth, kMinClientHeight);
+  setCentralWidget(Client);
+  CreateMenu();
+  CreateControls();
+  resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+
+  s_.SyncCh1 = true;
+  const StartDevice device = SelectStartDevice(s_, service_);
+  if (device.message) {
+    messages_.Show(this, QString::fromUtf8(ApplicationTitle), Text(*device.message),
+                   MessageBoxes::Kind::Information);
+  }
+  setWindowTitle(Text(device.caption));
+  SetScaleDefaults(s_);
+  LabFreqPoints->setText(QStringLiteral("Displayed Harmonics - %1").arg(s_.HarmonicsShown));
+  LabTimePoints->setText(QStringLiteral("Displayed Samples - %1").arg(s_.SamplesShown));
+
+  engine_.SetFrameHandler([this] {
+    ProcessFrame(s_, windowSurface_, Boxes());
+    Client->ShowChanges();
+  });
+  engine_.SetMessagePump([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+  Client->SetSizeChanged([this] { FormPaint(); });
+}
+
+TFormMain::~TFormMain() {
+  // The device is closed before the plot bitmaps go with the state's owner.
+  engine_.Stop();
+}
+
+void TFormMain::SetSecondaryWindows(TFormAbout* about, TFormSettings* settings) {
+  about_ = about;
+  settings_ = settings;
+  ShowStartButton();
+}
+
+CheckBoxStates TFormMain::Boxes() const {
+  return {CheckBoxA1->isChecked(), CheckBoxA2->isChecked(), CheckBoxF1->isChecked(),
+          CheckBoxF2->isChecked()};
+}
+
+void TFormMain::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!shown_) {
+    shown_ = true;
+    FormShow();
+    if (const QScreen* screen = this->screen()) {
+      QRect frame = frameGeometry();
+      frame.moveCenter(screen->availableGeometry().center());
+      move(frame.topLeft());
+    }
+  }
+  if (!painted_) {
+    FormPaint();
+  }
+}
+
+void TFormMain::FormShow() {
+  TrackBarControl ax(*TBarAX), ay(*TBarAY), fx(*TBarFX), fy(*TBarFY);
+  LoadScales(ScaleSliders{ax, ay, fx, fy}, programPath_.toStdString());
+}
+
+void TFormMain::FormPaint() {
+  const QSize size = Client->size();
+  windowSurface_.Resize(size.width(), size.height());
+  const ClientPaintResult result =
+      PaintClientArea(s_, windowSurface_, PanelTime->width(), Boxes());
+  const MainLayout& l = result.Layout;
+  PanelTime->setGeometry(l.PanelTime.left, l.PanelTime.top, PanelTime->width(),
+                         l.PanelTime.height);
+  PanelControl->setGeometry(l.PanelControl.left, l.PanelControl.top, PanelControl->width(),
+                            l.PanelControl.height);
+  PanelFreq->setGeometry(l.PanelFreq.left, l.PanelFreq.top, PanelFreq->width(),
+                         l.PanelFreq.height);
+  BitBtnStart->move(l.BitBtnStartLeft, BitBtnStart->y());
+  LabTimePoints->setText(Text(result.TimePointsCaption));
+  LabFreqPoints->setText(Text(result.FreqPointsCaption));
+  windowSurface_.TakeChanged();
+  Client->update();
+  painted_ = true;
+}
+
+void TFormMain::RedrawTimePlot() {
+  LabTimePoints->setText(Text(vscope::RedrawTimePlot(s_, windowSurface_, Boxes())));
+  Client->ShowChanges();
+}
+
+void TFormMain::RedrawFreqPlot() {
+  LabFreqPoints->setText(Text(vscope::RedrawFreqPlot(s_, windowSurface_, Boxes())));
+  Client->ShowChanges();
+}
+
+void TFormMain::CheckBoxA1Click() { RedrawTimePlot(); }
+void TFormMain::CheckBoxA2Click() { RedrawTimePlot(); }
+void TFormMain::CheckBoxF1Click() { RedrawFreqPlot(); }
+
+void TFormMain::TBarAXChange() {
+  ApplySliderPosition(s_, ScaleSlider::TimeBase, TBarAX->Position());
+  RedrawTimePlot();
+}
+
+void TFormMain::TBarAYChange() {
+  ApplySliderPosition(s_, ScaleSlider::TimeAmp, TBarAY->Position());
+  RedrawTimePlot();
+}
+
+void TFormMain::TBarFXChange() {
+  ApplySliderPosition(s_, ScaleSlider::FreqSpan, TBarFX->Position());
+  RedrawFreqPlot();
+}
+
+void TFormMain::TBarFYChange() {
+  ApplySliderPosition(s_, ScaleSlider::FreqAmp, TBarFY->Position());
+  RedrawFreqPlot();
+}
+
+void TFormMain::BitBtnStartClick() {
+  const CaptureController::ClickResult click = controller_.Click();
+  ShowStartButton();
+  if (click.action == CaptureController::ClickAction::Refused && click.message) {
+    messages_.Show(this, QString::fromUtf8(ApplicationTitle), Text(*click.message),
+                   MessageBoxes::Kind::Information);
+  } else if (click.action == CaptureController::ClickAction::RunCapture) {
+    const std::optional<std::string> failure = controller_.RunCapture();
+    ShowStartButton();
+    if (failure) {
+      messages_.Show(this, QString::fromUtf8(ApplicationTitle), Text(*failure),
+                     MessageBoxes::Kind::Information);
+    }
+  }
+}
+
+void TFormMain::Timer1Timer() {
+  controller_.TimerTick();
+  ShowStartButton();
+}
+
+void TFormMain::ShowStartButton() {
+  const StartButtonView& view = controller_.View();
+  BitBtnStart->setText(Text(view.caption));
+  QPalette palette = BitBtnStart->palette();
+  switch (view.colour) {
+    case CaptionColour::WindowText:
+      palette.setColor(QPalette::ButtonText, this->palette().color(QPalette::WindowText));
+      break;
+    case CaptionColour::BlackText:
+      palette.setColor(QPalette::ButtonText, Qt::black);
+      break;
+    case CaptionColour::RedText:
+      palette.setColor(QPalette::ButtonText, QColor(255, 0, 0));
+      break;
+  }
+  BitBtnStart->setPalette(palette);
+  if (settings_ != nullptr) {
+    settings_->SetDeviceListEnabled(view.deviceListEnabled);
+  }
+}
+
+void TFormMain::MenuExitClick() { close(); }
+void TFormMain::MenuVolumeClick() { StartVolumeControl(); }
+void TFormMain::menuContentsClick() { OpenHelpFile(programPath_.toStdString()); }
+
+void TFormMain::MenuSettingsClick() {
+  if (settings_ != nullptr) {
+    settings_->ShowModeless();
+  }
+}
+
+void TFormMain::menuAboutClick() {
+  if (about_ != nullptr) {
+    about_->ShowModeless();
+  }
+}
+
+bool TFormMain::FormCloseQuery() {
+  s_.Recording = false;
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  s_.Recording = false;
+  TrackBarControl ax(*TBarAX), ay(*TBarAY), fx(*TBarFX), fy(*TBarFY);
+  if (const auto error = SaveScales(ScaleSliders{ax, ay, fx, fy}, programPath_.toStdString())) {
+    messages_.Show(this, QString::fromUtf8(ApplicationTitle), Text(error->message) + ".",
+                   MessageBoxes::Kind::Error);
+    return false;
+  }
+  return true;
+}
+
+void TFormMain::closeEvent(QCloseEvent* event) {
+  if (FormCloseQuery()) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+}  // namespace vscope

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <memory>
+
+#include "app/text/QtTextPainter.h"
+#include "capture/CaptureController.h"
+#include "capture/CaptureEngine.h"
+#include "capture/RecordingService.h"
+#include "display/CheckBoxStates.h"
+#include "display/Surface.h"
+#include "state/ScopeState.h"
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QTimer;
+
+namespace vscope {
+
+class ClientArea;
+class MessageBoxes;
+class TFormAbout;
+class TFormSettings;
+class TrackBar;
+
+// The main window: both plots on one client-area surface, the panels with the scale sliders
+// and channel boxes, the START/STOP button and the menu.
+class TFormMain : public QMainWindow {
+  Q_OBJECT
+ public:
+  // Runs the creation handler: device 0, scale defaults, the count captions.
+  TFormMain(ScopeState& state, RecordingService& service, MessageBoxes& messages,
+            QString programPath);
+  ~TFormMain() override;
+
+  // The windows created after this one; the menu commands and the capture reach them.
+  void SetSecondaryWindows(TFormAbout* about, TFormSettings* settings);
+
+  ScopeState& State() { return s_; }
+  Surface& WindowSurface() { return windowSurface_; }
+  const CaptureEngine& Engine() const { return engine_; }
+  CheckBoxStates Boxes() const;
+
+  // The controls, named as the handlers refer to them.
+  QFrame* PanelTime = nullptr;
+  QFrame* PanelFreq = nullptr;
+  QFrame* PanelControl = nullptr;
+  QLabel* LabTimePoints = nullptr;
+  QLabel* LabTimeDomain = nullptr;
+  QLabel* LabAX = nullptr;
+  QLabel* LabAY = nullptr;
+  QCheckBox* CheckBoxA1 = nullptr;
+  QCheckBox* CheckBoxA2 = nullptr;
+  TrackBar* TBarAX = nullptr;
+  TrackBar* TBarAY = nullptr;
+  QLabel* LabFreqDomain = nullptr;
+  QLabel* LabFreqPoints = nullptr;
+  QLabel* LabFY = nullptr;
+  QLabel* LabFrequency = nullptr;
+  QCheckBox* CheckBoxF1 = nullptr;
+  QCheckBox* CheckBoxF2 = nullptr;
+  TrackBar* TBarFX = nullptr;
+  TrackBar* TBarFY = nullptr;
+  QPushButton* BitBtnStart = nullptr;
+  QAction* MenuExit = nullptr;
+  QAction* MenuVolume = nullptr;
+  QAction* MenuSettings = nullptr;
+  QAction* menuContents = nullptr;
+  QAction* menuAbout = nullptr;
+  QTimer* Timer1 = nullptr;
+  ClientArea* Client = nullptr;
+
+  // Handlers
+  void FormShow();
+  void FormPaint();
+  void MenuExitClick();
+  void MenuVolumeClick();
+  void MenuSettingsClick();
+  void menuContentsClick();
+  void menuAboutClick();
+  void CheckBoxA1Click();
+  void CheckBoxA2Click();
+  void CheckBoxF1Click();
+  void BitBtnStartClick();
+  void Timer1Timer();
+  void TBarAXChange();
+  void TBarAYChange();
+  void TBarFXChange();
+  void TBarFYChange();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void CreateControls();
+  void CreateMenu();
+  void RedrawTimePlot();
+  void RedrawFreqPlot();
+  void ShowStartButton();
+  // Returns false when the close must be refused (the positions could not be stored).
+  bool FormCloseQuery();
+
+  ScopeState& s_;
+  RecordingService& service_;
+  MessageBoxes& messages_;
+  QString programPath_;
+  Surface windowSurface_;
+  QtTextPainter textPainter_;
+  CaptureEngine engine_;
+  CaptureController controller_;
+  TFormAbout* about_ = nullptr;
+  TFormSettings* settings_ = nullptr;
+  bool shown_ = false;
+  bool painted_ = false;
+};
+
+}  // namespace vscope

@@ -1,0 +1,25 @@
+// vantor-scope: a two-channel oscilloscope and spectrum analyser on the sound card.
+
+#include <QApplication>
+#include <cstdlib>
+#include <string>
+
+#include "app/MessageBoxes.h"
+#include "app/ProgramEntry.h"
+#include "capture/AudioSelection.h"
+#include "settings/ProgramPaths.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  std::string error;
+  const auto service =
+      vscope::CreateRecordingService(std::getenv(vscope::AudioBackendVariable), error);
+  if (!service) {
+    vscope::DesktopMessageBoxes().Show(nullptr, QCoreApplication::applicationName(),
+                                       QString::fromStdString(error),
+                                       vscope::MessageBoxes::Kind::Error);
+    return 1;
+  }
+  return vscope::RunProgram(*service, vscope::DesktopMessageBoxes(),
+                            QString::fromStdString(vscope::RunningProgramPath()));
+}

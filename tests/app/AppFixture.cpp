@@ -1,0 +1,85 @@
+#include "AppFixture.h"
+
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+#include <cstring>
+
+namespace vscope::testing {
+namespace {
+
+class Silence final : public FrameSource {
+ public:
+  ReadResult Read(int16_t* dst, size_t frames) override {
+    std::fill_n(dst, frames * 2, int16_t{0});
+    return {frames, false};
+  }
+};
+
+class SingleDevice final : public AudioBackend {
+ public:
+  SingleDevice(const char* name, uint32_t formats) {
+    std::strncpy(caps_.szPname, name, sizeof caps_.szPname - 1);
+    caps_.dwFormats = formats;
+    caps_.wChannels = 2;
+  }
+  std::vector<WAVEINCAPSA> ListDevices() override { return {caps_}; }
+  MMRESULT OpenSource(uint32_t device, const WAVEFORMATEX&,
+                      std::unique_ptr<FrameSource>& source) override {
+    if (device != 0) {
+      return MMSYSERR_BADDEVICEID;
+    }
+    source = std::make_unique<Silence>();
+    return MMSYSERR_NOERROR;
+  }
+
+ private:
+  WAVEINCAPSA caps_{};
+};
+
+}  // namespace
+
+std::unique_ptr<AudioBackend> SingleDeviceBackend(const char* name, uint32_t formats) {
+  return std::make_unique<SingleDevice>(name, formats);
+}
+
+void AppFixture::Create(std::unique_ptr<AudioBackend> backend,
+                        QueuedRecordingService::Filling filling) {
+  ASSERT_TRUE(dir_.isValid());
+  service = std::make_unique<QueuedRecordingService>(std::move(backend), filling);
+  state = std::make_unique<ScopeState>();
+  main = std::make_unique<TFormMain>(*state, *service, messages, ProgramPath());
+  about = std::make_unique<TFormAbout>();
+  TFormMain* window = main.get();
+  settings = std::make_unique<TFormSettings>(
+      *state, *service, messages, [window](const QString& caption) { window->setWindowTitle(caption); });
+  main->SetSecondaryWindows(about.get(), settings.get());
+}
+
+void AppFixture::TearDown() {
+  settings.reset();
+  about.reset();
+  main.reset();
+}
+
+void AppFixture::Capture(const std::function<void(uint64_t frames)>& step) {
+  int passes = 0;
+  QTimer pump;
+  pump.setInterval(0);
+  QObject::connect(&pump, &QTimer::timeout, [&] {
+    if (++passes > 5000) {
+      ADD_FAILURE() << "the capture did not end";
+      state->Recording = false;
+      return;
+    }
+    if (state->WaveInHandle != nullptr && state->Recording) {
+      service->CompleteBuffers(state->WaveInHandle, 1);
+    }
+    step(main->Engine().FramesShown());
+  });
+  pump.start();
+  main->BitBtnStart->click();
+  pump.stop();
+}
+
+}  // namespace vscope::testing

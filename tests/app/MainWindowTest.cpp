@@ -1,0 +1,210 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "AppFixture.h"
+#include "app/ClientArea.h"
+#include "app/ProgramEntry.h"
+#include "app/TrackBar.h"
+#include "capture/NoDeviceBackend.h"
+#include "capture/SimBackend.h"
+#include "display/Colors.h"
+
+namespace vscope::testing {
+namespace {
+
+TEST(ProgramEntry, WithoutADeviceSaysSoAndEndsWithoutAWindow) {
+  QueuedRecordingService none(CreateNoDeviceBackend());
+  RecordingMessages messages;
+  EXPECT_EQ(RunProgram(none, messages, QStringLiteral("/nonexistent/vantor-scope")), 0);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, QStringLiteral("No Input Audio Devices"));
+  EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
+}
+
+struct StartCase {
+  const char* label;
+  const char* name;
+  uint32_t formats;
+  const char* samples;
+};
+
+class StartState : public AppFixture, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(StartState, CaptionAndCounts) {
+  const StartCase& c = GetParam();
+  Create(SingleDeviceBackend(c.name, c.formats));
+  EXPECT_EQ(main->windowTitle(), QStringLiteral("Vantor Scope - %1").arg(c.name));
+  EXPECT_EQ(main->LabTimePoints->text(), QStringLiteral("Displayed Samples - %1").arg(c.samples));
+  EXPECT_EQ(main->LabFreqPoints->text(), QStringLiteral("Displayed Harmonics - 1858"));
+  EXPECT_TRUE(state->SyncCh1);
+
+  main->show();
+  EXPECT_EQ(main->Client->size(), QSize(694, 508));
+  EXPECT_EQ(main->LabTimePoints->text(), QStringLiteral("Displayed Samples - %1").arg(c.samples));
+  EXPECT_EQ(state->TimeRect, (PlotRect{205, 679, 15, 224}));
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, StartState,
+                         ::testing::Values(StartCase{"Rate44100", "Both Rates", 0x880, "1102"},
+                                           StartCase{"Rate22050", "Low Rate", 0x80, "551"},
+                                           StartCase{"NoRate", "Mono Only", 0x8, "0"}),
+                         [](const auto& p) { return std::string(p.param.label); });
+
+class MainWindow : public AppFixture {
+ protected:
+  void SetUp() override {
+    Create(CreateSimBackend());
+    main->show();
+  }
+};
+
+TEST_F(MainWindow, SlidersSetTheirScalesThroughTheTables) {
+  struct Case {
+    TrackBar* bar;
+    int position;
+    std::function<double()> value;
+    double expected;
+  };
+  const Case cases[] = {
+      {main->TBarAX, 4, [&] { return state->TimeBaseMs; }, 1.0},
+      {main->TBarAX, 7, [&] { return state->TimeBaseMs; }, 0.1f},
+      {main->TBarAY, 3, [&] { return state->TimeAmpPercent; }, 20},
+      {main->TBarFX, 5, [&] { return state->FreqSpanKHz; }, 1},
+      {main->TBarFX, 9, [&] { return state->FreqSpanKHz; }, 1},
+      {main->TBarFY, 2, [&] { return state->FreqAmpPercent; }, 50},
+      {main->TBarFY, 0, [&] { return state->FreqAmpPercent; }, 100},
+  };
+  for (const Case& c : cases) {
+    c.bar->SetPosition(c.position);
+    EXPECT_EQ(c.value(), c.expected) << "position " << c.position;
+  }
+  EXPECT_EQ(main->TBarFX->Position(), 5);
+  EXPECT_EQ(main->TBarFY->Position(), 1);
+  EXPECT_EQ(main->LabFreqPoints->text(), QStringLiteral("Displayed Harmonics - 93"));
+  EXPECT_EQ(main->LabTimePoints->text(), QStringLiteral("Displayed Samples - 44"));
+}
+
+TEST_F(MainWindow, SliderFiringRules) {
+  TrackBar* bar = main->TBarAX;
+  QSignalSpy fired(bar, &TrackBar::Change);
+  bar->setFocus();
+  QTest::keyClick(bar, Qt::Key_Right);  // the step and the end of the key press
+  EXPECT_EQ(fired.count(), 2);
+  EXPECT_EQ(bar->Position(), 2);
+  EXPECT_EQ(state->TimeBaseMs, 5.0f);
+  QTest::keyClick(bar, Qt::Key_Home);  // at the end already: both notifications still fire
+  QTest::keyClick(bar, Qt::Key_Home);
+  EXPECT_EQ(fired.count(), 6);
+  QTest::keyClick(bar, Qt::Key_PageDown);
+  EXPECT_EQ(bar->Position(), 3);
+
+  fired.clear();
+  bar->SetPosition(3);  // no change, no handler
+  EXPECT_EQ(fired.count(), 0);
+  bar->SetPosition(0);
+  EXPECT_EQ(bar->Position(), 1);
+  bar->SetPosition(9);
+  EXPECT_EQ(bar->Position(), 7);
+  bar->SetPosition(12);
+  EXPECT_EQ(fired.count(), 2);
+  EXPECT_EQ(state->TimeBaseMs, 0.1f);
+}
+
+bool PlotShows(const Surface& surface, const PlotRect& r, Rgb colour) {
+  for (int32_t y = r.top; y <= r.bottom; ++y) {
+    for (int32_t x = r.left; x <= r.right; ++x) {
+      if (surface.Pixel(x, y) == colour) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+TEST_F(MainWindow, StartDrawsFramesAndStopEndsTheRun) {
+  const Surface& surface = main->WindowSurface();
+  EXPECT_FALSE(PlotShows(surface, state->TimeRect, Yellow));
+  std::vector<QString> colours;
+  Capture([&](uint64_t frames) {
+    if (frames == 1) {
+      EXPECT_EQ(main->BitBtnStart->text(), QStringLiteral("STOP"));
+      EXPECT_FALSE(settings->CmbBoxInDev->isEnabled());
+      for (int tick = 0; tick < 3; ++tick) {
+        main->Timer1Timer();
+        colours.push_back(main->BitBtnStart->palette().color(QPalette::ButtonText).name());
+      }
+    }
+    if (frames == 12) {
+      main->BitBtnStart->click();
+    }
+  });
+  EXPECT_EQ(colours, (std::vector<QString>{"#000000", "#ff0000", "#000000"}));
+  EXPECT_GE(main->Engine().FramesShown(), 12u);
+  EXPECT_FALSE(state->Recording);
+  EXPECT_FALSE(main->Engine().DeviceOpen());
+  EXPECT_EQ(main->BitBtnStart->text(), QStringLiteral("START"));
+  EXPECT_EQ(main->BitBtnStart->palette().color(QPalette::ButtonText), QColor(Qt::black));
+  EXPECT_TRUE(settings->CmbBoxInDev->isEnabled());
+  // The simulated signals reached both plots on the window surface.
+  EXPECT_TRUE(PlotShows(surface, state->TimeRect, Yellow));
+  EXPECT_TRUE(PlotShows(surface, state->TimeRect, Lime));
+  EXPECT_TRUE(PlotShows(surface, state->FreqRect, Yellow));
+  EXPECT_TRUE(PlotShows(surface, state->FreqRect, Lime));
+}
+
+TEST_F(MainWindow, ClosingDuringACaptureStopsTheRunAndStoresTheScales) {
+  main->TBarFY->SetPosition(3);
+  bool closed = false;
+  Capture([&](uint64_t frames) {
+    if (frames == 3 && !closed) {
+      closed = true;
+      EXPECT_TRUE(main->close());
+      EXPECT_FALSE(state->Recording);
+      EXPECT_TRUE(main->Engine().DeviceOpen());  // the pass still finishes first
+    }
+  });
+  EXPECT_FALSE(main->isVisible());
+  EXPECT_FALSE(main->Engine().DeviceOpen());
+  QFile ini(IniPath());
+  ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+  EXPECT_EQ(ini.readAll(), QByteArray("[Scales]\r\nAX=1\r\nAY=1\r\nFX=1\r\nFY=3\r\n"));
+}
+
+TEST_F(MainWindow, ResizingDuringACaptureLaysTheWindowOutAnew) {
+  const int menuHeight = main->height() - main->Client->height();
+  bool resized = false;
+  Capture([&](uint64_t frames) {
+    if (frames == 2 && !resized) {
+      resized = true;
+      main->resize(800, 600 + menuHeight);
+    }
+    if (frames == 6) {
+      main->BitBtnStart->click();
+    }
+  });
+  EXPECT_EQ(main->Client->size(), QSize(800, 600));
+  EXPECT_EQ(main->WindowSurface().Width(), 800);
+  EXPECT_EQ(state->TimeRect, (PlotRect{205, 785, 15, 270}));
+  EXPECT_EQ(state->FreqRect.bottom, 570);
+  EXPECT_EQ(state->TimeBitmap.Width(), 581);
+  EXPECT_TRUE(PlotShows(main->WindowSurface(), state->FreqRect, Yellow));
+  EXPECT_EQ(main->PanelFreq->height(), 600 - 10 - 320);
+}
+
+TEST_F(MainWindow, CheckBoxesRedrawTheirPlot) {
+  main->CheckBoxA1->click();
+  main->CheckBoxA2->click();
+  EXPECT_FALSE(PlotShows(main->WindowSurface(), state->TimeRect, Yellow));
+  main->CheckBoxA1->click();
+  EXPECT_TRUE(PlotShows(main->WindowSurface(), state->TimeRect, Yellow));
+  EXPECT_FALSE(PlotShows(main->WindowSurface(), state->TimeRect, Lime));
+}
+
+}  // namespace
+}  // namespace vscope::testing
