@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -90,13 +91,16 @@ std::string Name(const std::string& family, int32_t n) {
   return family + "/" + std::to_string(n);
 }
 
-// Shows the usual table and keeps every run's time per iteration for the ratios.
+// Shows the usual table and keeps every run's CPU time per iteration for the ratios: on a
+// shared machine it is less disturbed by other work than the wall-clock time.
 class RecordingReporter : public benchmark::ConsoleReporter {
  public:
+  using ConsoleReporter::ConsoleReporter;
+
   void ReportRuns(const std::vector<Run>& reports) override {
     for (const Run& run : reports) {
       if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        times_[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
+        times_[run.run_name.function_name].push_back(run.GetAdjustedCPUTime());
       }
     }
     ConsoleReporter::ReportRuns(reports);
@@ -131,7 +135,9 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(Name(OurName, n).c_str(), BM_ComputeSpectrum, n);
     benchmark::RegisterBenchmark(Name(FftwName, n).c_str(), BM_Fftw, n);
   }
-  RecordingReporter reporter;
+  // Colours only on a terminal, so that a saved log stays readable.
+  RecordingReporter reporter(isatty(STDOUT_FILENO) != 0 ? benchmark::ConsoleReporter::OO_Defaults
+                                                        : benchmark::ConsoleReporter::OO_Tabular);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   fftwf_cleanup();
