@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace vscope {
@@ -12,6 +13,8 @@ struct IntegerCase {
   const char* name;
   const char* text;
   std::optional<int32_t> value;
+  // Test names in CTest show the case name, not the bytes of the struct.
+  friend void PrintTo(const IntegerCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ParseIniIntegerCases : public ::testing::TestWithParam<IntegerCase> {};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace vscope {
@@ -12,6 +13,8 @@ struct FindCase {
   const char* name;
   const char* text;
   std::optional<std::string> value;  // of "AX" in "Scales"
+  // Test names in CTest show the case name, not the bytes of the struct.
+  friend void PrintTo(const FindCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FindIniValueCases : public ::testing::TestWithParam<FindCase> {};
@@ -43,6 +46,8 @@ struct SetCase {
   const char* before;
   const char* key;  // in "Scales", set to "5"
   const char* after;
+  // Test names in CTest show the case name, not the bytes of the struct.
+  friend void PrintTo(const SetCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SetIniValueCases : public ::testing::TestWithParam<SetCase> {};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace vscope {
@@ -11,6 +12,8 @@ struct PathCase {
   const char* name;
   const char* program;
   const char* ini;
+  // Test names in CTest show the case name, not the bytes of the struct.
+  friend void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class IniPathRule : public ::testing::TestWithParam<PathCase> {};

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,8 @@ struct LoadCase {
   const char* name;
   const char* file;
   std::vector<int32_t> positions;  // AX, AY, FX, FY after loading
+  // Test names in CTest show the case name, not the bytes of the struct.
+  friend void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ScalePersistenceLoad : public ScalePersistence,
