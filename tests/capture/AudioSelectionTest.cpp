@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace vscope {
@@ -12,6 +13,10 @@ struct SelectionCase {
   const char* value;  // null: the variable is unset
   int devices;        // -1: no service, with a message
 };
+
+void PrintTo(const SelectionCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class AudioSelectionTable : public ::testing::TestWithParam<SelectionCase> {};
 
