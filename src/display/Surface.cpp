@@ -22,6 +22,40 @@ Clipped ClipTo(int64_t left, int64_t top, int64_t right, int64_t bottom, int32_t
           std::min<int64_t>(bottom, height)};
 }
 
+// The state of a line walk from its first visible major position: the pixel index, the
+// minor coordinate with its limit, the strides of a major and of a minor step, and the
+// Bresenham error with its increments.
+struct LineWalk {
+  int64_t index;
+  int64_t b;
+  int64_t limitB;
+  int64_t strideA;
+  int64_t strideB;
+  int64_t stepB;
+  int64_t error;
+  int64_t twoN;
+  int64_t twoM;
+  int64_t count;
+};
+
+// Calls plot(pixel, i) for the pixels 0..count-1 of the walk whose minor coordinate lies on
+// the surface.
+template <typename Plot>
+inline void WalkLine(uint32_t* bits, LineWalk walk, Plot plot) {
+  for (int64_t i = 0; i < walk.count; ++i) {
+    if (walk.b >= 0 && walk.b < walk.limitB) {
+      plot(bits[walk.index], i);
+    }
+    walk.index += walk.strideA;
+    walk.error += walk.twoM;
+    if (walk.error >= walk.twoN) {
+      walk.error -= walk.twoN;
+      walk.b += walk.stepB;
+      walk.index += walk.strideB;
+    }
+  }
+}
+
 }  // namespace
 
 Surface::Surface(int32_t width, int32_t height) {
@@ -105,41 +139,48 @@ void Surface::LineTo(int32_t x, int32_t y) {
   // Minor offset of pixel i: floor((2im + n - bias) / 2n), the rounded i * m / n; bias 1 sends
   // exact halves towards the smaller coordinate when the line runs towards larger ones.
   // i * m < 2^64 always, so split it into quotient and remainder by n first.
+  // Most lines start on the surface (first = 0), where this is simply n - bias, below 2n.
   const int64_t bias = db > 0 ? 1 : 0;
-  const uint64_t im = static_cast<uint64_t>(first) * static_cast<uint64_t>(m);
-  const uint64_t un = static_cast<uint64_t>(n);
-  const int64_t q = static_cast<int64_t>(im / un);
-  const int64_t rem = static_cast<int64_t>(im % un);
   const int64_t twoN = 2 * n;
   const int64_t twoM = 2 * m;
-  const int64_t head = 2 * rem + n - bias;
-  int64_t error = head % twoN;
+  int64_t error = n - bias;
+  int64_t minorOffset = 0;
+  if (first > 0) {
+    const uint64_t im = static_cast<uint64_t>(first) * static_cast<uint64_t>(m);
+    const uint64_t un = static_cast<uint64_t>(n);
+    const int64_t head = 2 * static_cast<int64_t>(im % un) + n - bias;
+    minorOffset = static_cast<int64_t>(im / un) + head / twoN;
+    error = head % twoN;
+  }
   int64_t a = a0 + stepA * first;
-  int64_t b = b0 + stepB * (q + head / twoN);
+  int64_t b = b0 + stepB * minorOffset;
 
-  uint32_t* const bits = pixels_.data();
+  // The pixel index follows a and b by strides, so the loop never multiplies.
   const int64_t w = width_;
-  const bool dotted = penStyle_ == PenStyle::Dotted;
-  const bool fillGaps = brushStyle_ == BrushStyle::Solid;
-  int64_t phase = first % 6;
-  for (int64_t i = first; i <= last; ++i) {
-    if (b >= 0 && b < limitB) {
-      const int64_t index = xMajor ? b * w + a : a * w + b;
-      if (!dotted || phase < 3) {
-        bits[index] = penColor_;
-      } else if (fillGaps) {
-        bits[index] = brushColor_;
+  const LineWalk walk{xMajor ? b * w + a : a * w + b,
+                      b,
+                      limitB,
+                      xMajor ? stepA : stepA * w,
+                      xMajor ? stepB * w : stepB,
+                      stepB,
+                      error,
+                      twoN,
+                      twoM,
+                      last - first + 1};
+  const Rgb pen = penColor_;
+  if (penStyle_ == PenStyle::Solid) {
+    WalkLine(pixels_.data(), walk, [pen](uint32_t& pixel, int64_t) { pixel = pen; });
+  } else if (brushStyle_ == BrushStyle::Solid) {
+    const Rgb gap = brushColor_;
+    WalkLine(pixels_.data(), walk, [pen, gap, first](uint32_t& pixel, int64_t i) {
+      pixel = (first + i) % 6 < 3 ? pen : gap;
+    });
+  } else {
+    WalkLine(pixels_.data(), walk, [pen, first](uint32_t& pixel, int64_t i) {
+      if ((first + i) % 6 < 3) {
+        pixel = pen;
       }
-    }
-    a += stepA;
-    error += twoM;
-    if (error >= twoN) {
-      error -= twoN;
-      b += stepB;
-    }
-    if (++phase == 6) {
-      phase = 0;
-    }
+    });
   }
 }
 
@@ -207,11 +248,16 @@ void Surface::FillClipped(int64_t left, int64_t top, int64_t right, int64_t bott
   if (c.Empty()) {
     return;
   }
+  // One row filled, the others copied from it: the copy is the library's vector loop.
   const auto columns = static_cast<size_t>(c.right - c.left);
-  for (int64_t row = c.top; row < c.bottom; ++row) {
-    std::fill_n(pixels_.data() + static_cast<size_t>(row) * static_cast<size_t>(width_) +
-                    static_cast<size_t>(c.left),
-                columns, colour);
+  uint32_t* const firstRow = pixels_.data() +
+                             static_cast<size_t>(c.top) * static_cast<size_t>(width_) +
+                             static_cast<size_t>(c.left);
+  std::fill_n(firstRow, columns, colour);
+  for (int64_t row = c.top + 1; row < c.bottom; ++row) {
+    std::copy_n(firstRow, columns,
+                pixels_.data() + static_cast<size_t>(row) * static_cast<size_t>(width_) +
+                    static_cast<size_t>(c.left));
   }
   NoteChanged(c.left, c.top, c.right, c.bottom);
 }
