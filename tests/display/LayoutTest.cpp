@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "PlotFixture.h"
@@ -41,6 +42,11 @@ struct NeighbourCase {
   PlotRect freq;
   int32_t quarter, half, threeQuarter;
 };
+
+// Names the case in test listings instead of a byte dump.
+void PrintTo(const NeighbourCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class CalcLayoutNeighbours : public ::testing::TestWithParam<NeighbourCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,11 @@ struct StepsCase {
   int32_t maxLevel, minLevel;
   std::vector<std::string> labels;
 };
+
+// Names the case in test listings instead of a byte dump.
+void PrintTo(const StepsCase& c, std::ostream* os) {
+  *os << "Percent" << c.percent;
+}
 
 class SpectrumDbSteps : public ::testing::TestWithParam<StepsCase> {};
 
@@ -90,6 +96,11 @@ struct SpanCase {
   int32_t harmonics;
   int32_t lastX;  // column of the trace's last point
 };
+
+// Names the case in test listings instead of a byte dump.
+void PrintTo(const SpanCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SpectrumSpans : public ::testing::TestWithParam<SpanCase> {};
 

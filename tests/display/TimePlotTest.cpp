@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,11 @@ struct DerivedCase {
   uint32_t rate;
   int32_t samplesPerScreen, decimationStep, samplesShown;
 };
+
+// Names the case in test listings instead of a byte dump.
+void PrintTo(const DerivedCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class TimeDerivedValues : public ::testing::TestWithParam<DerivedCase> {};
 
@@ -96,6 +102,11 @@ struct ClipCase {
   int16_t sample1, sample2;
   int32_t row1, row2;  // -1: channel not drawn
 };
+
+// Names the case in test listings instead of a byte dump.
+void PrintTo(const ClipCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class TimeTraceRows : public ::testing::TestWithParam<ClipCase> {};
 
@@ -216,6 +227,11 @@ struct AxisCase {
   const char* second;
   const char* last;
 };
+
+// Names the case in test listings instead of a byte dump.
+void PrintTo(const AxisCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class TimeAxisLabels : public ::testing::TestWithParam<AxisCase> {};
 
