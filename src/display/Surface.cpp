@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 
 #include "display/TextPainter.h"
 
@@ -152,8 +153,8 @@ void Surface::LineTo(int32_t x, int32_t y) {
     minorOffset = static_cast<int64_t>(im / un) + head / twoN;
     error = head % twoN;
   }
-  int64_t a = a0 + stepA * first;
-  int64_t b = b0 + stepB * minorOffset;
+  const int64_t a = a0 + stepA * first;
+  const int64_t b = b0 + stepB * minorOffset;
 
   // The pixel index follows a and b by strides, so the loop never multiplies.
   const int64_t w = width_;
@@ -216,23 +217,22 @@ void Surface::TextOut(int32_t x, int32_t y, std::string_view text) {
 }
 
 void Surface::Draw(int32_t x, int32_t y, const Surface& source) {
-  if (&source == this) {
-    const Surface copy = source;
-    Draw(x, y, copy);
-    return;
-  }
   const Clipped target =
       ClipTo(x, y, int64_t{x} + source.width_, int64_t{y} + source.height_, width_, height_);
   if (target.Empty()) {
     return;
   }
+  // A surface drawn onto itself moves rows that may overlap: walk against the move and let
+  // memmove handle the overlap within a row.
   const auto columns = static_cast<size_t>(target.right - target.left);
-  for (int64_t row = target.top; row < target.bottom; ++row) {
+  const bool upwards = &source == this && y > 0;
+  for (int64_t n = 0; n < target.bottom - target.top; ++n) {
+    const int64_t row = upwards ? target.bottom - 1 - n : target.top + n;
     const size_t from = static_cast<size_t>(row - y) * static_cast<size_t>(source.width_) +
                         static_cast<size_t>(target.left - x);
     const size_t to =
         static_cast<size_t>(row) * static_cast<size_t>(width_) + static_cast<size_t>(target.left);
-    std::copy_n(source.pixels_.data() + from, columns, pixels_.data() + to);
+    std::memmove(pixels_.data() + to, source.pixels_.data() + from, columns * sizeof(uint32_t));
   }
   NoteChanged(target.left, target.top, target.right, target.bottom);
 }

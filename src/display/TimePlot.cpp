@@ -37,7 +37,8 @@ void DrawTrace(ScopeState& s, const std::array<int16_t, WindowLength>& samples, 
   bitmap.SetPenColor(colour);
   bitmap.SetPenStyle(PenStyle::Solid);
   for (int32_t k = 0; k <= lastPoint; ++k) {
-    int32_t y = rows.centre - nearest(samples[static_cast<size_t>(trigger + k * step)] * yScale);
+    const int32_t position = trigger + k * step;
+    int32_t y = rows.centre - nearest(samples[static_cast<size_t>(position)] * yScale);
     if (y <= rows.lo - 1) {
       y = rows.lo;
     }

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RecordingTextPainter.h"
@@ -160,6 +161,23 @@ TEST(Surface, DrawCopiesEveryPixelWithClipping) {
   EXPECT_EQ(Picture(s)[0], "o...");
   EXPECT_EQ(s.TakeChanged(), (PixelRect{0, 0, 1, 1}));
   EXPECT_TRUE(s.TakeChanged().Empty());
+}
+
+TEST(Surface, DrawOntoItselfMovesTheWholePicture) {
+  for (const auto& [dx, dy] : {std::pair{1, 1}, {-1, -1}, {2, -1}, {-2, 1}}) {
+    Surface s = Blank(4, 3);
+    s.SetPixel(1, 1, kPen);
+    s.SetPixel(2, 1, kBrush);
+    const Surface before = s;
+    s.Draw(dx, dy, s);
+    for (int32_t y = 0; y < 3; ++y) {
+      for (int32_t x = 0; x < 4; ++x) {
+        const bool fromInside = x - dx >= 0 && x - dx < 4 && y - dy >= 0 && y - dy < 3;
+        const Rgb expected = fromInside ? before.Pixel(x - dx, y - dy) : before.Pixel(x, y);
+        EXPECT_EQ(s.Pixel(x, y), expected) << dx << ", " << dy << " at " << x << ", " << y;
+      }
+    }
+  }
 }
 
 TEST(Surface, TextGoesThroughThePainterWithABoxOnlyForASolidBrush) {
