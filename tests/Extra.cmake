@@ -30,6 +30,8 @@ if(NOT VS_SANITIZE)
   set_tests_properties(vscope_tests_capture_tsan PROPERTIES
     LABELS core ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1")
 
+endif()
+
 # Qt text on the core's surfaces, built only with the Qt front end; Qt runs without a display.
 if(TARGET vscope_qttext)
   file(GLOB qttext_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/qttext/*.cpp)

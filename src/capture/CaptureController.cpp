@@ -7,7 +7,7 @@ CaptureController::CaptureController(ScopeState& state, CaptureEngine& engine)
 
 CaptureController::ClickResult CaptureController::Click() {
   if (s_.Recording) {
-    view_.colour = CaptionColour::Black;
+    view_.colour = CaptionColour::BlackText;
     view_.caption = "START";
     s_.Recording = false;
     view_.deviceListEnabled = true;
@@ -61,7 +61,7 @@ void CaptureController::TimerTick() {
   if (!s_.Recording) {
     return;
   }
-  view_.colour = view_.colour == CaptionColour::Black ? CaptionColour::Red : CaptionColour::Black;
+  view_.colour = view_.colour == CaptionColour::BlackText ? CaptionColour::RedText : CaptionColour::BlackText;
 }
 
 }  // namespace vscope

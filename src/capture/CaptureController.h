@@ -13,7 +13,7 @@ namespace vscope {
 
 // The caption colour starts as whatever the toolkit uses for window text, which is neither
 // black nor red, so the first tick of a run turns it black.
-enum class CaptionColour { WindowText, Black, Red };
+enum class CaptionColour { WindowText, BlackText, RedText };
 
 struct StartButtonView {
   std::string caption = "START";
