@@ -61,7 +61,8 @@ void CaptureController::TimerTick() {
   if (!s_.Recording) {
     return;
   }
-  view_.colour = view_.colour == CaptionColour::BlackText ? CaptionColour::RedText : CaptionColour::BlackText;
+  view_.colour =
+      view_.colour == CaptionColour::BlackText ? CaptionColour::RedText : CaptionColour::BlackText;
 }
 
 }  // namespace vscope

@@ -106,10 +106,10 @@ TEST_F(CaptureControllerTest, TimerFlashesTheStopCaptionFromBlack) {
   // "click" takes the button's branch without running the loop, as during a failed start.
   const Step steps[] = {
       {"tick", "START", C::WindowText, true}, {"click", "STOP", C::WindowText, false},
-      {"tick", "STOP", C::BlackText, false},      {"tick", "STOP", C::RedText, false},
-      {"tick", "STOP", C::BlackText, false},      {"tick", "STOP", C::RedText, false},
-      {"click", "START", C::BlackText, true},     {"tick", "START", C::BlackText, true},
-      {"click", "STOP", C::BlackText, false},     {"tick", "STOP", C::RedText, false},
+      {"tick", "STOP", C::BlackText, false},  {"tick", "STOP", C::RedText, false},
+      {"tick", "STOP", C::BlackText, false},  {"tick", "STOP", C::RedText, false},
+      {"click", "START", C::BlackText, true}, {"tick", "START", C::BlackText, true},
+      {"click", "STOP", C::BlackText, false}, {"tick", "STOP", C::RedText, false},
   };
   for (const Step& step : steps) {
     if (std::string(step.event) == "tick") {
