@@ -1,3 +1,12 @@
 # System libraries the core links against.
 find_package(Threads REQUIRED)
 target_link_libraries(vscope_core PUBLIC Threads::Threads)
+
+# libjpeg decodes the About banner, which is built into the program with its icon.
+find_package(JPEG REQUIRED)
+target_link_libraries(vscope_core PRIVATE JPEG::JPEG)
+include(${CMAKE_CURRENT_LIST_DIR}/Embed.cmake)
+vs_embed_file(vscope_core ${CMAKE_SOURCE_DIR}/data/about-banner.jpg AboutBannerJpeg
+              display/EmbeddedAssets.h)
+vs_embed_file(vscope_core ${CMAKE_SOURCE_DIR}/data/vantor-scope.png ProgramIconPng
+              display/EmbeddedAssets.h)

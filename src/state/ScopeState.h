@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "capture/WaveTypes.h"
+#include "display/Surface.h"
 
 namespace vscope {
 
@@ -92,6 +93,10 @@ struct ScopeState {
   float FreqXScale = 0.0f;
   float FreqYScale = 0.0f;
   float FreqYScale2 = 0.0f;
+
+  // Drawing resources: the two plot bitmaps, 0 x 0 until the first layout sizes them
+  Surface TimeBitmap;
+  Surface FreqBitmap;
 };
 
 }  // namespace vscope

@@ -1,0 +1,44 @@
+# Install rules for the program:
+#
+#   include(cmake/Install.cmake)     (in the top-level CMakeLists.txt, after project())
+#   vs_install_program(<target>)     (after vs_add_help_file(<target>), if the help is wanted)
+#
+# installs the program into <prefix>/bin with its help file beside it, its icon into
+# share/icons/hicolor/32x32/apps and its desktop entry into share/applications.
+#
+# The program writes its INI file beside itself, so it belongs where its user can write. Without
+# a prefix of the user's choice the prefix is ~/.local; a system prefix such as /usr or
+# /usr/local, or one the installing user cannot write to, is refused when installing.
+
+include_guard(GLOBAL)
+include(${CMAKE_CURRENT_LIST_DIR}/scripts/InstallPrefixCheck.cmake)
+set(VS_INSTALL_PREFIX_CHECK ${CMAKE_CURRENT_LIST_DIR}/scripts/InstallPrefixCheck.cmake)
+cmake_path(SET VS_INSTALL_DATA_DIR NORMALIZE ${CMAKE_CURRENT_LIST_DIR}/../data)
+
+if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT AND NOT "$ENV{HOME}" STREQUAL "")
+  set(CMAKE_INSTALL_PREFIX "$ENV{HOME}/.local" CACHE PATH
+      "Where to install Vantor Scope: a prefix its user can write to" FORCE)
+endif()
+
+# Configuring never fails on the prefix, so the build and the tests go on; installing does.
+vs_system_prefix_problem("${CMAKE_INSTALL_PREFIX}" vs_prefix_problem)
+if(vs_prefix_problem)
+  message(WARNING "CMAKE_INSTALL_PREFIX: ${vs_prefix_problem}; installing there will be "
+                  "refused. Set -DCMAKE_INSTALL_PREFIX=$ENV{HOME}/.local or another folder the "
+                  "program's user can write to.")
+endif()
+unset(vs_prefix_problem)
+
+function(vs_install_program target)
+  # Checked first, before anything is copied, with the prefix of this install run.
+  install(CODE "include(\"${VS_INSTALL_PREFIX_CHECK}\")
+vs_refuse_unusable_prefix(\"\${CMAKE_INSTALL_PREFIX}\")")
+  install(TARGETS ${target} RUNTIME DESTINATION bin)
+  get_target_property(help_file ${target} VS_HELP_FILE)
+  if(help_file)
+    install(FILES ${help_file} DESTINATION bin)
+  endif()
+  install(FILES ${VS_INSTALL_DATA_DIR}/vantor-scope.png
+          DESTINATION share/icons/hicolor/32x32/apps)
+  install(FILES ${VS_INSTALL_DATA_DIR}/vantor-scope.desktop DESTINATION share/applications)
+endfunction()

@@ -1,0 +1,61 @@
+#include "app/text/QtTextPainter.h"
+
+#include <QColor>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QString>
+#include <algorithm>
+
+#include "display/Surface.h"
+
+namespace vscope {
+namespace {
+
+QString ToQString(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+QtTextPainter::QtTextPainter(int pixelSize) {
+  font_.setFamily(QStringLiteral("DejaVu Sans"));
+  font_.setPixelSize(pixelSize);
+  font_.setStyleStrategy(QFont::NoAntialias);
+}
+
+TextExtent QtTextPainter::Measure(std::string_view text) {
+  const QFontMetrics metrics(font_);
+  return {metrics.horizontalAdvance(ToQString(text)), metrics.height()};
+}
+
+void QtTextPainter::DrawText(Surface& surface, int32_t x, int32_t y, std::string_view text,
+                             Rgb colour) {
+  if (surface.Width() == 0 || surface.Height() == 0) {
+    return;
+  }
+  // The image borrows the surface's pixels; QPainter clips to it.
+  QImage image(reinterpret_cast<uchar*>(surface.Bits()), surface.Width(), surface.Height(),
+               surface.BytesPerLine(), QImage::Format_RGB32);
+  const QFontMetrics metrics(font_);
+  {
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setFont(font_);
+    painter.setPen(QColor::fromRgb(colour));
+    painter.drawText(x, y + metrics.ascent(), ToQString(text));
+  }
+  // Qt writes an opaque alpha byte; surface pixels keep the top byte 0. The glyphs stay within
+  // the rows of the text's cell.
+  const int32_t top = std::max(y, 0);
+  const int32_t bottom = std::min(y + metrics.height(), surface.Height());
+  for (int32_t row = top; row < bottom; ++row) {
+    uint32_t* pixel =
+        surface.Bits() + static_cast<size_t>(row) * static_cast<size_t>(surface.Width());
+    for (int32_t column = 0; column < surface.Width(); ++column) {
+      pixel[column] &= 0x00FFFFFFu;
+    }
+  }
+}
+
+}  // namespace vscope

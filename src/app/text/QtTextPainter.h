@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QFont>
+
+#include "display/TextPainter.h"
+
+namespace vscope {
+
+// Text through Qt's font engine, without antialiasing so that every build and every screen
+// draws the same pixels: DejaVu Sans at 11 pixels for the window font, 13 for the 10-point
+// labels. Needs a QGuiApplication.
+class QtTextPainter final : public TextPainter {
+ public:
+  explicit QtTextPainter(int pixelSize = 11);
+
+  TextExtent Measure(std::string_view text) override;
+  void DrawText(Surface& surface, int32_t x, int32_t y, std::string_view text, Rgb colour) override;
+
+  const QFont& Font() const { return font_; }
+
+ private:
+  QFont font_;
+};
+
+}  // namespace vscope

@@ -1,0 +1,18 @@
+#include "display/ClientPaint.h"
+
+#include "display/SpectrumPlot.h"
+#include "display/TimePlot.h"
+
+namespace vscope {
+
+ClientPaintResult PaintClientArea(ScopeState& s, Surface& window, int32_t panelTimeWidth,
+                                  const CheckBoxStates& boxes) {
+  ClientPaintResult result;
+  result.Layout = CalcLayout(s, window.Width(), window.Height(), panelTimeWidth);
+  PaintFormBackground(s, window);
+  result.TimePointsCaption = RedrawTimePlot(s, window, boxes);
+  result.FreqPointsCaption = RedrawFreqPlot(s, window, boxes);
+  return result;
+}
+
+}  // namespace vscope

@@ -1,0 +1,281 @@
+#include "display/Surface.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+
+#include "display/TextPainter.h"
+
+namespace vscope {
+namespace {
+
+// A rectangle clipped to a surface of the given size, in 64-bit so that callers may pass any
+// 32-bit coordinates and offsets without overflow.
+struct Clipped {
+  int64_t left, top, right, bottom;
+  bool Empty() const { return right <= left || bottom <= top; }
+};
+
+Clipped ClipTo(int64_t left, int64_t top, int64_t right, int64_t bottom, int32_t width,
+               int32_t height) {
+  return {std::max<int64_t>(left, 0), std::max<int64_t>(top, 0), std::min<int64_t>(right, width),
+          std::min<int64_t>(bottom, height)};
+}
+
+// The state of a line walk from its first visible major position: the pixel index, the
+// minor coordinate with its limit, the strides of a major and of a minor step, and the
+// Bresenham error with its increments.
+struct LineWalk {
+  int64_t index;
+  int64_t b;
+  int64_t limitB;
+  int64_t strideA;
+  int64_t strideB;
+  int64_t stepB;
+  int64_t error;
+  int64_t twoN;
+  int64_t twoM;
+  int64_t count;
+};
+
+// Calls plot(pixel, i) for the pixels 0..count-1 of the walk whose minor coordinate lies on
+// the surface.
+template <typename Plot>
+inline void WalkLine(uint32_t* bits, LineWalk walk, Plot plot) {
+  for (int64_t i = 0; i < walk.count; ++i) {
+    if (walk.b >= 0 && walk.b < walk.limitB) {
+      plot(bits[walk.index], i);
+    }
+    walk.index += walk.strideA;
+    walk.error += walk.twoM;
+    if (walk.error >= walk.twoN) {
+      walk.error -= walk.twoN;
+      walk.b += walk.stepB;
+      walk.index += walk.strideB;
+    }
+  }
+}
+
+}  // namespace
+
+Surface::Surface(int32_t width, int32_t height) {
+  Resize(width, height);
+}
+
+void Surface::Resize(int32_t width, int32_t height) {
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  if (width == width_ && height == height_) {
+    return;
+  }
+  width_ = width;
+  height_ = height;
+  pixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), Black);
+  changed_ = {};
+}
+
+Rgb Surface::Pixel(int32_t x, int32_t y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) {
+    return Black;
+  }
+  return pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
+}
+
+void Surface::SetPixel(int32_t x, int32_t y, Rgb colour) {
+  FillClipped(x, y, int64_t{x} + 1, int64_t{y} + 1, colour);
+}
+
+void Surface::SetBrushColor(Rgb colour) {
+  brushColor_ = colour;
+  brushStyle_ = BrushStyle::Solid;
+}
+
+void Surface::MoveTo(int32_t x, int32_t y) {
+  penX_ = x;
+  penY_ = y;
+}
+
+void Surface::LineTo(int32_t x, int32_t y) {
+  const int64_t x0 = penX_;
+  const int64_t y0 = penY_;
+  penX_ = x;
+  penY_ = y;
+  const int64_t dx = int64_t{x} - x0;
+  const int64_t dy = int64_t{y} - y0;
+  if (dx == 0 && dy == 0) {
+    return;
+  }
+  NoteChanged(std::min<int64_t>(x0, x), std::min<int64_t>(y0, y), std::max<int64_t>(x0, x) + 1,
+              std::max<int64_t>(y0, y) + 1);
+
+  // Walk along the major axis a; b is the minor axis.
+  const bool xMajor = std::abs(dx) >= std::abs(dy);
+  const int64_t a0 = xMajor ? x0 : y0;
+  const int64_t b0 = xMajor ? y0 : x0;
+  const int64_t da = xMajor ? dx : dy;
+  const int64_t db = xMajor ? dy : dx;
+  const int64_t limitA = xMajor ? width_ : height_;
+  const int64_t limitB = xMajor ? height_ : width_;
+  const int64_t stepA = da > 0 ? 1 : -1;
+  const int64_t stepB = db > 0 ? 1 : -1;
+  const int64_t n = std::abs(da);  // pixels drawn before clipping, end pixel left out
+  const int64_t m = std::abs(db);
+
+  // Only the pixels whose major coordinate lies on the surface are visited, so a long line
+  // far outside costs nothing.
+  int64_t first = 0;
+  int64_t last = n - 1;
+  if (stepA > 0) {
+    first = std::max(first, -a0);
+    last = std::min(last, limitA - 1 - a0);
+  } else {
+    first = std::max(first, a0 - (limitA - 1));
+    last = std::min(last, a0);
+  }
+  if (first > last) {
+    return;
+  }
+
+  // Minor offset of pixel i: floor((2im + n - bias) / 2n), the rounded i * m / n; bias 1 sends
+  // exact halves towards the smaller coordinate when the line runs towards larger ones.
+  // i * m < 2^64 always, so split it into quotient and remainder by n first.
+  // Most lines start on the surface (first = 0), where this is simply n - bias, below 2n.
+  const int64_t bias = db > 0 ? 1 : 0;
+  const int64_t twoN = 2 * n;
+  const int64_t twoM = 2 * m;
+  int64_t error = n - bias;
+  int64_t minorOffset = 0;
+  if (first > 0) {
+    const uint64_t im = static_cast<uint64_t>(first) * static_cast<uint64_t>(m);
+    const uint64_t un = static_cast<uint64_t>(n);
+    const int64_t head = 2 * static_cast<int64_t>(im % un) + n - bias;
+    minorOffset = static_cast<int64_t>(im / un) + head / twoN;
+    error = head % twoN;
+  }
+  const int64_t a = a0 + stepA * first;
+  const int64_t b = b0 + stepB * minorOffset;
+
+  // The pixel index follows a and b by strides, so the loop never multiplies.
+  const int64_t w = width_;
+  const LineWalk walk{xMajor ? b * w + a : a * w + b,
+                      b,
+                      limitB,
+                      xMajor ? stepA : stepA * w,
+                      xMajor ? stepB * w : stepB,
+                      stepB,
+                      error,
+                      twoN,
+                      twoM,
+                      last - first + 1};
+  const Rgb pen = penColor_;
+  if (penStyle_ == PenStyle::Solid) {
+    WalkLine(pixels_.data(), walk, [pen](uint32_t& pixel, int64_t) { pixel = pen; });
+  } else if (brushStyle_ == BrushStyle::Solid) {
+    const Rgb gap = brushColor_;
+    WalkLine(pixels_.data(), walk, [pen, gap, first](uint32_t& pixel, int64_t i) {
+      pixel = (first + i) % 6 < 3 ? pen : gap;
+    });
+  } else {
+    WalkLine(pixels_.data(), walk, [pen, first](uint32_t& pixel, int64_t i) {
+      if ((first + i) % 6 < 3) {
+        pixel = pen;
+      }
+    });
+  }
+}
+
+void Surface::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  const int64_t l = std::min(x1, x2);
+  const int64_t r = std::max(x1, x2);
+  const int64_t t = std::min(y1, y2);
+  const int64_t b = std::max(y1, y2);
+  if (l == r || t == b) {
+    return;
+  }
+  if (brushStyle_ == BrushStyle::Solid) {
+    FillClipped(l + 1, t + 1, r - 1, b - 1, brushColor_);
+  }
+  FillClipped(l, t, r, t + 1, penColor_);
+  FillClipped(l, b - 1, r, b, penColor_);
+  FillClipped(l, t, l + 1, b, penColor_);
+  FillClipped(r - 1, t, r, b, penColor_);
+}
+
+void Surface::TextOut(int32_t x, int32_t y, std::string_view text) {
+  if (textPainter_ == nullptr || text.empty()) {
+    return;
+  }
+  const TextExtent extent = textPainter_->Measure(text);
+  const int64_t right = int64_t{x} + extent.width;
+  const int64_t bottom = int64_t{y} + extent.height;
+  if (brushStyle_ == BrushStyle::Solid) {
+    FillClipped(x, y, right, bottom, brushColor_);
+  }
+  textPainter_->DrawText(*this, x, y, text, fontColor_);
+  NoteChanged(x, y, right, bottom);
+}
+
+void Surface::Draw(int32_t x, int32_t y, const Surface& source) {
+  const Clipped target =
+      ClipTo(x, y, int64_t{x} + source.width_, int64_t{y} + source.height_, width_, height_);
+  if (target.Empty()) {
+    return;
+  }
+  // A surface drawn onto itself moves rows that may overlap: walk against the move and let
+  // memmove handle the overlap within a row.
+  const auto columns = static_cast<size_t>(target.right - target.left);
+  const bool upwards = &source == this && y > 0;
+  for (int64_t n = 0; n < target.bottom - target.top; ++n) {
+    const int64_t row = upwards ? target.bottom - 1 - n : target.top + n;
+    const size_t from = static_cast<size_t>(row - y) * static_cast<size_t>(source.width_) +
+                        static_cast<size_t>(target.left - x);
+    const size_t to =
+        static_cast<size_t>(row) * static_cast<size_t>(width_) + static_cast<size_t>(target.left);
+    std::memmove(pixels_.data() + to, source.pixels_.data() + from, columns * sizeof(uint32_t));
+  }
+  NoteChanged(target.left, target.top, target.right, target.bottom);
+}
+
+PixelRect Surface::TakeChanged() {
+  const PixelRect taken = changed_;
+  changed_ = {};
+  return taken;
+}
+
+void Surface::FillClipped(int64_t left, int64_t top, int64_t right, int64_t bottom, Rgb colour) {
+  const Clipped c = ClipTo(left, top, right, bottom, width_, height_);
+  if (c.Empty()) {
+    return;
+  }
+  // One row filled, the others copied from it: the copy is the library's vector loop.
+  const auto columns = static_cast<size_t>(c.right - c.left);
+  uint32_t* const firstRow = pixels_.data() +
+                             static_cast<size_t>(c.top) * static_cast<size_t>(width_) +
+                             static_cast<size_t>(c.left);
+  std::fill_n(firstRow, columns, colour);
+  for (int64_t row = c.top + 1; row < c.bottom; ++row) {
+    std::copy_n(firstRow, columns,
+                pixels_.data() + static_cast<size_t>(row) * static_cast<size_t>(width_) +
+                    static_cast<size_t>(c.left));
+  }
+  NoteChanged(c.left, c.top, c.right, c.bottom);
+}
+
+void Surface::NoteChanged(int64_t left, int64_t top, int64_t right, int64_t bottom) {
+  const Clipped c = ClipTo(left, top, right, bottom, width_, height_);
+  if (c.Empty()) {
+    return;
+  }
+  // Clipped to the surface, so every edge fits 32 bits.
+  const PixelRect r{static_cast<int32_t>(c.left), static_cast<int32_t>(c.top),
+                    static_cast<int32_t>(c.right), static_cast<int32_t>(c.bottom)};
+  if (changed_.Empty()) {
+    changed_ = r;
+    return;
+  }
+  changed_ = {std::min(changed_.left, r.left), std::min(changed_.top, r.top),
+              std::max(changed_.right, r.right), std::max(changed_.bottom, r.bottom)};
+}
+
+}  // namespace vscope

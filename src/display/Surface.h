@@ -1,0 +1,108 @@
+#pragma once
+
+// A raster drawing surface: the main window's client area and the two plot bitmaps are all
+// surfaces. Pixels are 0x00RRGGBB words, row after row without padding, so a toolkit image in a
+// 32-bit RGB format can wrap the memory without copying.
+//
+// Pixel rules:
+// - Rectangle(x1, y1, x2, y2) covers columns x1..x2-1 and rows y1..y2-1: the one-pixel outline
+//   in the pen colour (always solid), the inside in the brush colour, no inside with a clear
+//   brush.
+// - LineTo never draws its end pixel; a line to the current pen position draws nothing.
+//   The line steps one pixel at a time along its longer axis (x when |dx| >= |dy|). On that
+//   axis pixel i of the line sits at start + i; on the other axis it takes the pixel nearest
+//   the exact line, and where the exact line passes midway between two pixels, the upper one
+//   (the left one for a steep line). The rule depends only on the geometric line, so a line
+//   from a to b and one from b to a cover the same pixels apart from their left-out ends.
+// - A dotted pen draws pixels 0..2 of a line, leaves 3..5, draws 6..8 and so on, counted from
+//   the line's start; the gaps take the brush colour, or stay untouched with a clear brush.
+// - Setting a brush colour makes the brush solid. TextOut with a solid brush first fills the
+//   text's cell with the brush colour; with a clear brush it draws the glyphs only.
+// - Whatever falls outside the surface is clipped silently.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "display/Colors.h"
+
+namespace vscope {
+
+class TextPainter;
+
+// Pixels left..right-1, top..bottom-1.
+struct PixelRect {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t right = 0;
+  int32_t bottom = 0;
+  bool Empty() const { return right <= left || bottom <= top; }
+  bool operator==(const PixelRect&) const = default;
+};
+
+enum class PenStyle { Solid, Dotted };
+enum class BrushStyle { Solid, Clear };
+
+class Surface {
+ public:
+  Surface() = default;  // 0 x 0
+  Surface(int32_t width, int32_t height);
+
+  // A new size leaves the pixels black; the same size keeps them. Sizes below 0 count as 0.
+  // The pen, brush, font and pen position stay as they are.
+  void Resize(int32_t width, int32_t height);
+  int32_t Width() const { return width_; }
+  int32_t Height() const { return height_; }
+  uint32_t* Bits() { return pixels_.data(); }
+  const uint32_t* Bits() const { return pixels_.data(); }
+  int32_t BytesPerLine() const { return width_ * 4; }
+
+  Rgb Pixel(int32_t x, int32_t y) const;  // black outside the surface
+  void SetPixel(int32_t x, int32_t y, Rgb colour);
+
+  void SetPenColor(Rgb colour) { penColor_ = colour; }
+  Rgb PenColor() const { return penColor_; }
+  void SetPenStyle(PenStyle style) { penStyle_ = style; }
+  PenStyle GetPenStyle() const { return penStyle_; }
+  void SetBrushColor(Rgb colour);
+  Rgb BrushColor() const { return brushColor_; }
+  void SetBrushStyle(BrushStyle style) { brushStyle_ = style; }
+  BrushStyle GetBrushStyle() const { return brushStyle_; }
+  void SetFontColor(Rgb colour) { fontColor_ = colour; }
+  Rgb FontColor() const { return fontColor_; }
+  // Not owned; without one, text output draws nothing.
+  void SetTextPainter(TextPainter* painter) { textPainter_ = painter; }
+
+  void MoveTo(int32_t x, int32_t y);
+  void LineTo(int32_t x, int32_t y);
+  int32_t PenX() const { return penX_; }
+  int32_t PenY() const { return penY_; }
+  void Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  void TextOut(int32_t x, int32_t y, std::string_view text);
+  // Copies every pixel of source with its top-left pixel on (x, y).
+  void Draw(int32_t x, int32_t y, const Surface& source);
+
+  // The bounding box of the pixels changed since the last call (possibly a little more),
+  // so a window can show just that part. Empty when nothing was drawn.
+  PixelRect TakeChanged();
+
+ private:
+  // Both clip to the surface, so any 64-bit edges are fine.
+  void FillClipped(int64_t left, int64_t top, int64_t right, int64_t bottom, Rgb colour);
+  void NoteChanged(int64_t left, int64_t top, int64_t right, int64_t bottom);
+
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  std::vector<uint32_t> pixels_;
+  Rgb penColor_ = Black;
+  PenStyle penStyle_ = PenStyle::Solid;
+  Rgb brushColor_ = White;
+  BrushStyle brushStyle_ = BrushStyle::Solid;
+  Rgb fontColor_ = Black;
+  TextPainter* textPainter_ = nullptr;
+  int32_t penX_ = 0;
+  int32_t penY_ = 0;
+  PixelRect changed_;
+};
+
+}  // namespace vscope

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vscope {
+
+// The program's companion files sit beside it and share its base name: the extension of the
+// program path (the text from the last '.' after the last '/') is replaced, and a name without
+// such a '.' gets the new extension appended. "build.d/vantor-scope" gives
+// "build.d/vantor-scope.INI".
+std::string ChangeExtension(std::string_view path, std::string_view extension);
+
+// Where the slider positions are kept: the program path with the extension ".INI".
+std::string IniPath(std::string_view programPath);
+
+// The help file opened by "Help Contents": the program path with the extension ".chm".
+std::string HelpFilePath(std::string_view programPath);
+
+// The running program's full path as the kernel reports it (/proc/self/exe); empty when that
+// cannot be read.
+std::string RunningProgramPath();
+
+}  // namespace vscope

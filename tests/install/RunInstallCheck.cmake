@@ -1,0 +1,77 @@
+# Builds the stand-in program of this folder with the help file and installs it:
+#   cmake -DWORK=<scratch folder> -DGENERATOR=<generator> -DCXX=<compiler> -P RunInstallCheck.cmake
+# Checks the help file beside the built program, the default prefix ~/.local with everything
+# in its place, and the refusal of system and unwritable prefixes.
+
+function(run expect_success)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(expect_success AND NOT code EQUAL 0)
+    message(FATAL_ERROR "failed (${code}): ${ARGN}\n${out}")
+  endif()
+  if(NOT expect_success AND code EQUAL 0)
+    message(FATAL_ERROR "succeeded but should have failed: ${ARGN}\n${out}")
+  endif()
+  set(output "${out}" PARENT_SCOPE)
+endfunction()
+
+function(expect_help_file path)
+  if(NOT EXISTS "${path}")
+    message(FATAL_ERROR "no help file at ${path}")
+  endif()
+  file(READ "${path}" magic LIMIT 4 HEX)
+  if(NOT magic STREQUAL "49545346")
+    message(FATAL_ERROR "${path} does not start with ITSF but with the bytes ${magic}")
+  endif()
+  # The CHM directory lists every page by name.
+  file(STRINGS "${path}" names REGEX "^.?/[a-z]+\\.html")
+  foreach(page index controls settings files)
+    if(NOT names MATCHES "/${page}\\.html")
+      message(FATAL_ERROR "${path} lacks ${page}.html; it lists: ${names}")
+    endif()
+  endforeach()
+endfunction()
+
+file(REMOVE_RECURSE "${WORK}")
+set(ENV{HOME} "${WORK}/home")
+file(MAKE_DIRECTORY "${WORK}/home")
+unset(ENV{DESTDIR})
+
+set(build "${WORK}/build")
+run(TRUE ${CMAKE_COMMAND} -S "${CMAKE_CURRENT_LIST_DIR}" -B "${build}" -G "${GENERATOR}"
+    -DCMAKE_CXX_COMPILER=${CXX})
+run(TRUE ${CMAKE_COMMAND} --build "${build}")
+expect_help_file("${build}/vantor-scope.chm")
+
+run(TRUE ${CMAKE_COMMAND} --install "${build}")
+set(prefix "${WORK}/home/.local")
+foreach(file bin/vantor-scope share/icons/hicolor/32x32/apps/vantor-scope.png
+             share/applications/vantor-scope.desktop)
+  if(NOT EXISTS "${prefix}/${file}")
+    message(FATAL_ERROR "the default install did not create ${prefix}/${file}:\n${output}")
+  endif()
+endforeach()
+expect_help_file("${prefix}/bin/vantor-scope.chm")
+
+# A refused install must not copy anything; DESTDIR keeps a faulty run out of the real /usr.
+function(expect_refusal prefix)
+  run(FALSE ${CMAKE_COMMAND} --install "${build}" --prefix "${prefix}")
+  if(NOT output MATCHES "cannot be installed to the prefix")
+    message(FATAL_ERROR "no clear refusal for ${prefix}:\n${output}")
+  endif()
+endfunction()
+set(ENV{DESTDIR} "${WORK}/stage")
+foreach(refused /usr /usr/local/ /opt /usr/../usr/local)
+  expect_refusal("${refused}")
+endforeach()
+if(EXISTS "${WORK}/stage")
+  message(FATAL_ERROR "a refused install copied files into ${WORK}/stage")
+endif()
+run(TRUE ${CMAKE_COMMAND} --install "${build}" --prefix "${WORK}/elsewhere")
+if(NOT EXISTS "${WORK}/stage${WORK}/elsewhere/bin/vantor-scope")
+  message(FATAL_ERROR "an install with DESTDIR did not land below it:\n${output}")
+endif()
+
+# Unwritable even for root: a prefix below a plain file.
+unset(ENV{DESTDIR})
+file(WRITE "${WORK}/a-file" "")
+expect_refusal("${WORK}/a-file/prefix")
