@@ -11,7 +11,11 @@ QFont DejaVuSans(int pixelSize) {
 
 }  // namespace
 
-QFont WindowFont() { return DejaVuSans(11); }
-QFont LargeLabelFont() { return DejaVuSans(13); }
+QFont WindowFont() {
+  return DejaVuSans(11);
+}
+QFont LargeLabelFont() {
+  return DejaVuSans(13);
+}
 
 }  // namespace vscope

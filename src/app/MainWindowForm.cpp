@@ -52,11 +52,8 @@ QCheckBox* MakeCheckBox(QWidget* panel, int left, int top, int width, int height
   auto* box = new QCheckBox(QStringLiteral("%1ch").arg(background == kYellow ? 1 : 2), panel);
   box->setGeometry(left, top, width, height);
   box->setChecked(true);
-  box->setAutoFillBackground(true);
-  QPalette palette = box->palette();
-  palette.setColor(QPalette::Window, background);
-  palette.setColor(QPalette::WindowText, Qt::black);
-  box->setPalette(palette);
+  box->setStyleSheet(QStringLiteral("QCheckBox { background-color: %1; color: black; }")
+                         .arg(background.name()));
   return box;
 }
 
@@ -74,9 +71,11 @@ void TFormMain::CreateControls() {
   PanelFreq = MakePanel(c, 178, 6, 165, 219);
   PanelControl = MakePanel(c, 178, 230, 165, 37);
 
-  LabTimePoints = MakeLabel(PanelTime, QString(), 14, 184, 140, 13, false);
-  LabTimeDomain = MakeLabel(PanelTime, QStringLiteral("Time Domain"), 46, 12, 100, 16, true,
-                            &kMaroon);
+  // The counts are centred across the panel: DejaVu Sans runs wider than the form's font.
+  LabTimePoints = MakeLabel(PanelTime, QString(), 3, 184, 159, 13, false);
+  LabTimePoints->setAlignment(Qt::AlignHCenter);
+  LabTimeDomain =
+      MakeLabel(PanelTime, QStringLiteral("Time Domain"), 46, 12, 100, 16, true, &kMaroon);
   LabAX = MakeLabel(PanelTime, QStringLiteral("X-time"), 64, 130, 60, 16, true);
   LabAY = MakeLabel(PanelTime, QStringLiteral("Y-amplitude"), 48, 76, 90, 16, true);
   CheckBoxA1 = MakeCheckBox(PanelTime, 32, 44, 41, 13, kYellow);
@@ -84,9 +83,10 @@ void TFormMain::CreateControls() {
   TBarAX = MakeTrackBar(PanelTime, 7, 24, 144, 120, 31);
   TBarAY = MakeTrackBar(PanelTime, 7, 22, 92, 120, 31);
 
-  LabFreqDomain = MakeLabel(PanelFreq, QStringLiteral("Frequency Domain"), 24, 10, 130, 16,
-                            true, &kMaroon);
-  LabFreqPoints = MakeLabel(PanelFreq, QString(), 18, 184, 140, 13, false);
+  LabFreqDomain =
+      MakeLabel(PanelFreq, QStringLiteral("Frequency Domain"), 24, 10, 130, 16, true, &kMaroon);
+  LabFreqPoints = MakeLabel(PanelFreq, QString(), 3, 184, 159, 13, false);
+  LabFreqPoints->setAlignment(Qt::AlignHCenter);
   LabFY = MakeLabel(PanelFreq, QStringLiteral("Y-amplitude"), 44, 74, 90, 16, true);
   LabFrequency = MakeLabel(PanelFreq, QStringLiteral("X-frequency"), 46, 134, 90, 16, true);
   CheckBoxF1 = MakeCheckBox(PanelFreq, 22, 48, 43, 13, kYellow);

@@ -15,8 +15,8 @@ namespace vscope {
 int RunProgram(RecordingService& service, MessageBoxes& messages, const QString& programPath) {
   if (service.waveInGetNumDevs() == 0) {
     // The program's title is not set yet: the box carries the executable's name.
-    messages.Show(nullptr, QCoreApplication::applicationName(),
-                  QString::fromUtf8(NoDevicesMessage), MessageBoxes::Kind::Information);
+    messages.Show(nullptr, QCoreApplication::applicationName(), QString::fromUtf8(NoDevicesMessage),
+                  MessageBoxes::Kind::Information);
     return 0;
   }
   QApplication::setWindowIcon(ProgramIcon());
@@ -25,8 +25,9 @@ int RunProgram(RecordingService& service, MessageBoxes& messages, const QString&
   auto state = std::make_unique<ScopeState>();
   TFormMain FormMain(*state, service, messages, programPath);
   TFormAbout FormAbout;
-  TFormSettings FormSettings(*state, service, messages,
-                             [&FormMain](const QString& caption) { FormMain.setWindowTitle(caption); });
+  TFormSettings FormSettings(*state, service, messages, [&FormMain](const QString& caption) {
+    FormMain.setWindowTitle(caption);
+  });
   FormMain.SetSecondaryWindows(&FormAbout, &FormSettings);
 
   FormMain.show();

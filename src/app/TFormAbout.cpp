@@ -86,6 +86,8 @@ void TFormAbout::ShowModeless() {
   activateWindow();
 }
 
-void TFormAbout::BtnOKClick() { close(); }
+void TFormAbout::BtnOKClick() {
+  close();
+}
 
 }  // namespace vscope

@@ -44,7 +44,9 @@ class TrackBarControl final : public SliderControl {
   TrackBar& bar_;
 };
 
-QString Text(const std::string& text) { return QString::fromStdString(text); }
+QString Text(const std::string& text) {
+  return QString::fromStdString(text);
+}
 
 }  // namespace
 
@@ -124,15 +126,12 @@ void TFormMain::FormShow() {
 void TFormMain::FormPaint() {
   const QSize size = Client->size();
   windowSurface_.Resize(size.width(), size.height());
-  const ClientPaintResult result =
-      PaintClientArea(s_, windowSurface_, PanelTime->width(), Boxes());
+  const ClientPaintResult result = PaintClientArea(s_, windowSurface_, PanelTime->width(), Boxes());
   const MainLayout& l = result.Layout;
-  PanelTime->setGeometry(l.PanelTime.left, l.PanelTime.top, PanelTime->width(),
-                         l.PanelTime.height);
+  PanelTime->setGeometry(l.PanelTime.left, l.PanelTime.top, PanelTime->width(), l.PanelTime.height);
   PanelControl->setGeometry(l.PanelControl.left, l.PanelControl.top, PanelControl->width(),
                             l.PanelControl.height);
-  PanelFreq->setGeometry(l.PanelFreq.left, l.PanelFreq.top, PanelFreq->width(),
-                         l.PanelFreq.height);
+  PanelFreq->setGeometry(l.PanelFreq.left, l.PanelFreq.top, PanelFreq->width(), l.PanelFreq.height);
   BitBtnStart->move(l.BitBtnStartLeft, BitBtnStart->y());
   LabTimePoints->setText(Text(result.TimePointsCaption));
   LabFreqPoints->setText(Text(result.FreqPointsCaption));
@@ -151,9 +150,15 @@ void TFormMain::RedrawFreqPlot() {
   Client->ShowChanges();
 }
 
-void TFormMain::CheckBoxA1Click() { RedrawTimePlot(); }
-void TFormMain::CheckBoxA2Click() { RedrawTimePlot(); }
-void TFormMain::CheckBoxF1Click() { RedrawFreqPlot(); }
+void TFormMain::CheckBoxA1Click() {
+  RedrawTimePlot();
+}
+void TFormMain::CheckBoxA2Click() {
+  RedrawTimePlot();
+}
+void TFormMain::CheckBoxF1Click() {
+  RedrawFreqPlot();
+}
 
 void TFormMain::TBarAXChange() {
   ApplySliderPosition(s_, ScaleSlider::TimeBase, TBarAX->Position());
@@ -217,9 +222,15 @@ void TFormMain::ShowStartButton() {
   }
 }
 
-void TFormMain::MenuExitClick() { close(); }
-void TFormMain::MenuVolumeClick() { StartVolumeControl(); }
-void TFormMain::menuContentsClick() { OpenHelpFile(programPath_.toStdString()); }
+void TFormMain::MenuExitClick() {
+  close();
+}
+void TFormMain::MenuVolumeClick() {
+  StartVolumeControl();
+}
+void TFormMain::menuContentsClick() {
+  OpenHelpFile(programPath_.toStdString());
+}
 
 void TFormMain::MenuSettingsClick() {
   if (settings_ != nullptr) {

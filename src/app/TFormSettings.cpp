@@ -22,8 +22,8 @@ QFrame* MakeLine(QWidget* parent, int left, int top, int width, int height) {
   return line;
 }
 
-QCheckBox* MakeBox(QWidget* parent, const QString& text, int left, int top, int width,
-                   int height, bool ticked) {
+QCheckBox* MakeBox(QWidget* parent, const QString& text, int left, int top, int width, int height,
+                   bool ticked) {
   auto* box = new QCheckBox(text, parent);
   box->setGeometry(left, top, width, height);
   box->setChecked(ticked);
@@ -70,8 +70,7 @@ TFormSettings::TFormSettings(ScopeState& state, RecordingService& service, Messa
   }
   CmbBoxInDev->setEditText(QString::fromStdString(list.text));
 
-  connect(CmbBoxInDev, &QComboBox::currentIndexChanged, this,
-          &TFormSettings::CmbBoxInDevChange);
+  connect(CmbBoxInDev, &QComboBox::currentIndexChanged, this, &TFormSettings::CmbBoxInDevChange);
   // A typed name that matches no entry reaches the handler as index -1.
   connect(CmbBoxInDev, &QComboBox::editTextChanged, this, [this](const QString& text) {
     if (CmbBoxInDev->findText(text, Qt::MatchFixedString) < 0) {
@@ -90,14 +89,18 @@ void TFormSettings::ShowModeless() {
   activateWindow();
 }
 
-void TFormSettings::SetDeviceListEnabled(bool enabled) { CmbBoxInDev->setEnabled(enabled); }
+void TFormSettings::SetDeviceListEnabled(bool enabled) {
+  CmbBoxInDev->setEnabled(enabled);
+}
 
 void TFormSettings::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   FormShow();
 }
 
-void TFormSettings::FormShow() { SetDeviceListEnabled(DeviceListEnabled(s_)); }
+void TFormSettings::FormShow() {
+  SetDeviceListEnabled(DeviceListEnabled(s_));
+}
 
 void TFormSettings::CmbBoxInDevChange(int index) {
   const DeviceChange change = ChangeDevice(s_, service_, index, CmbBoxInDev->count());
@@ -115,9 +118,17 @@ void TFormSettings::CmbBoxInDevChange(int index) {
   }
 }
 
-void TFormSettings::BtnOKClick() { close(); }
-void TFormSettings::ChBoxSyncro1Click() { s_.SyncCh1 = ChBoxSyncro1->isChecked(); }
-void TFormSettings::ChBoxSyncro2Click() { s_.SyncCh2 = ChBoxSyncro2->isChecked(); }
-void TFormSettings::ChBoxDCoffsetClick() { SetDcRemoval(s_, ChBoxDCoffset->isChecked()); }
+void TFormSettings::BtnOKClick() {
+  close();
+}
+void TFormSettings::ChBoxSyncro1Click() {
+  s_.SyncCh1 = ChBoxSyncro1->isChecked();
+}
+void TFormSettings::ChBoxSyncro2Click() {
+  s_.SyncCh2 = ChBoxSyncro2->isChecked();
+}
+void TFormSettings::ChBoxDCoffsetClick() {
+  SetDcRemoval(s_, ChBoxDCoffset->isChecked());
+}
 
 }  // namespace vscope

@@ -25,6 +25,29 @@ void TrackBar::SetPosition(int position) {
   emit Change();
 }
 
+void TrackBar::keyPressEvent(QKeyEvent* event) {
+  // Up and Page Up move towards the left end, Down and Page Down towards the right one, as
+  // left and right do; Qt's own mapping of the vertical keys runs the other way.
+  switch (event->key()) {
+    case Qt::Key_Up:
+      triggerAction(SliderSingleStepSub);
+      break;
+    case Qt::Key_Down:
+      triggerAction(SliderSingleStepAdd);
+      break;
+    case Qt::Key_PageUp:
+      triggerAction(SliderPageStepSub);
+      break;
+    case Qt::Key_PageDown:
+      triggerAction(SliderPageStepAdd);
+      break;
+    default:
+      QSlider::keyPressEvent(event);
+      return;
+  }
+  event->accept();
+}
+
 void TrackBar::keyReleaseEvent(QKeyEvent* event) {
   QSlider::keyReleaseEvent(event);
   switch (event->key()) {

@@ -52,7 +52,8 @@ void AppFixture::Create(std::unique_ptr<AudioBackend> backend,
   about = std::make_unique<TFormAbout>();
   TFormMain* window = main.get();
   settings = std::make_unique<TFormSettings>(
-      *state, *service, messages, [window](const QString& caption) { window->setWindowTitle(caption); });
+      *state, *service, messages,
+      [window](const QString& caption) { window->setWindowTitle(caption); });
   main->SetSecondaryWindows(about.get(), settings.get());
 }
 

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -116,6 +117,20 @@ TEST_F(MainWindow, SliderFiringRules) {
   EXPECT_EQ(state->TimeBaseMs, 0.1f);
 }
 
+// Rows of the plot on which the colour appears: a flat trace of silence covers one.
+int RowsShowing(const Surface& surface, const PlotRect& r, Rgb colour) {
+  int rows = 0;
+  for (int32_t y = r.top; y <= r.bottom; ++y) {
+    for (int32_t x = r.left; x <= r.right; ++x) {
+      if (surface.Pixel(x, y) == colour) {
+        ++rows;
+        break;
+      }
+    }
+  }
+  return rows;
+}
+
 bool PlotShows(const Surface& surface, const PlotRect& r, Rgb colour) {
   for (int32_t y = r.top; y <= r.bottom; ++y) {
     for (int32_t x = r.left; x <= r.right; ++x) {
@@ -129,7 +144,7 @@ bool PlotShows(const Surface& surface, const PlotRect& r, Rgb colour) {
 
 TEST_F(MainWindow, StartDrawsFramesAndStopEndsTheRun) {
   const Surface& surface = main->WindowSurface();
-  EXPECT_FALSE(PlotShows(surface, state->TimeRect, Yellow));
+  EXPECT_EQ(RowsShowing(surface, state->TimeRect, Yellow), 1);  // silence before the first frame
   std::vector<QString> colours;
   Capture([&](uint64_t frames) {
     if (frames == 1) {
@@ -152,10 +167,10 @@ TEST_F(MainWindow, StartDrawsFramesAndStopEndsTheRun) {
   EXPECT_EQ(main->BitBtnStart->palette().color(QPalette::ButtonText), QColor(Qt::black));
   EXPECT_TRUE(settings->CmbBoxInDev->isEnabled());
   // The simulated signals reached both plots on the window surface.
-  EXPECT_TRUE(PlotShows(surface, state->TimeRect, Yellow));
-  EXPECT_TRUE(PlotShows(surface, state->TimeRect, Lime));
-  EXPECT_TRUE(PlotShows(surface, state->FreqRect, Yellow));
-  EXPECT_TRUE(PlotShows(surface, state->FreqRect, Lime));
+  EXPECT_GT(RowsShowing(surface, state->TimeRect, Yellow), 20);
+  EXPECT_GT(RowsShowing(surface, state->TimeRect, Lime), 20);
+  EXPECT_GT(RowsShowing(surface, state->FreqRect, Yellow), 20);
+  EXPECT_GT(RowsShowing(surface, state->FreqRect, Lime), 20);
 }
 
 TEST_F(MainWindow, ClosingDuringACaptureStopsTheRunAndStoresTheScales) {
