@@ -30,6 +30,9 @@ struct Refusal {
   std::vector<uint8_t> bytes;
   std::string problem;  // the message after "<path>: "
 };
+void PrintTo(const Refusal& refusal, std::ostream* out) {
+  *out << refusal.name;
+}
 
 std::vector<Refusal> Refusals() {
   const std::vector<int16_t> oneBuffer = NumberedFrames(4410);
@@ -102,6 +105,9 @@ struct Accepted {
   std::vector<uint8_t> bytes;
   uint64_t frames;
 };
+void PrintTo(const Accepted& accepted, std::ostream* out) {
+  *out << accepted.name;
+}
 
 std::vector<Accepted> AcceptedFiles() {
   const std::vector<int16_t> frames = NumberedFrames(4411);
