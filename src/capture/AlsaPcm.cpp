@@ -31,7 +31,8 @@ MMRESULT OpenErrorResult(int err) {
     case EBUSY:
     case EAGAIN:
       return MMSYSERR_ALLOCATED;
-    case ENOENT:
+    case ENOENT:  // no such name in the configuration
+    case EINVAL:  // a name that the configuration cannot resolve, e.g. a missing card
     case ENODEV:
     case ENXIO:
       return MMSYSERR_NODRIVER;

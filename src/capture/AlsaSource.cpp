@@ -45,6 +45,9 @@ MMRESULT Configure(snd_pcm_t* pcm, unsigned rate) {
   if (err >= 0) {
     err = snd_pcm_prepare(pcm);
   }
+  if (err == -EINVAL) {
+    return WAVERR_BADFORMAT;  // the device cannot combine the format with any ring size
+  }
   return err < 0 ? OpenErrorResult(err) : MMSYSERR_NOERROR;
 }
 
