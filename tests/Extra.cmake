@@ -1,3 +1,28 @@
+# The recording layer's threads under ThreadSanitizer. It needs every file that touches the
+# shared buffers instrumented and cannot be combined with AddressSanitizer, so it builds its own
+# copy of the layer instead of linking the core library.
+if(NOT VS_SANITIZE)
+  set(VS_TSAN_CAPTURE_SOURCES
+    ${PROJECT_SOURCE_DIR}/src/capture/QueuedRecordingService.cpp
+    ${PROJECT_SOURCE_DIR}/src/capture/OpenDevice.cpp
+    ${PROJECT_SOURCE_DIR}/src/capture/PacedFrameSource.cpp
+    ${PROJECT_SOURCE_DIR}/src/capture/SimBackend.cpp
+    ${PROJECT_SOURCE_DIR}/src/capture/SimSignalSource.cpp
+    ${PROJECT_SOURCE_DIR}/src/capture/WaveTypes.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/capture/QueuedServiceRaceTest.cpp)
+  add_executable(vscope_tests_capture_tsan ${VS_TSAN_CAPTURE_SOURCES})
+  target_include_directories(vscope_tests_capture_tsan PRIVATE
+    ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/capture)
+  target_compile_options(vscope_tests_capture_tsan PRIVATE -fsanitize=thread -g)
+  target_link_options(vscope_tests_capture_tsan PRIVATE -fsanitize=thread)
+  target_link_libraries(vscope_tests_capture_tsan PRIVATE
+    GTest::gtest GTest::gtest_main Threads::Threads)
+  vs_project_flags(vscope_tests_capture_tsan)
+  add_test(NAME vscope_tests_capture_tsan COMMAND vscope_tests_capture_tsan)
+  set_tests_properties(vscope_tests_capture_tsan PROPERTIES
+    LABELS core ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1")
+endif()
+
 # Tests that record real audio through ALSA from a private PulseAudio server. The server is a
 # CTest fixture: started before the first of them and stopped after the last, playing a
 # known tone into its null sink. Label: realaudio.

@@ -1,0 +1,154 @@
+// The spectrum of both channels against FFTW's single-precision complex transform of the same
+// two inputs, measured side by side at both transform sizes. Prints the ratio of the times.
+
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/Spectrum.h"
+#include "state/ScopeState.h"
+
+namespace vscope {
+namespace {
+
+constexpr int32_t Sizes[] = {2048, 4096};
+const std::string OurName = "ComputeSpectrum";
+const std::string FftwName = "FftwComplexTwoChannels";
+
+uint32_t RateFor(int32_t n) {
+  return n == 2048 ? 22050u : 44100u;
+}
+
+// Deterministic full-scale noise, a different sequence per channel.
+std::unique_ptr<ScopeState> NoisyWindows(int32_t n) {
+  auto s = std::make_unique<ScopeState>();
+  s->SampleRate = RateFor(n);
+  uint32_t x = 0x12345678u;
+  for (int32_t p = 0; p < WindowLength; ++p) {
+    x = x * 1664525u + 1013904223u;
+    s->Ch1Samples[p] = static_cast<int16_t>(x >> 16);
+    x = x * 1664525u + 1013904223u;
+    s->Ch2Samples[p] = static_cast<int16_t>(x >> 16);
+  }
+  return s;
+}
+
+void BM_ComputeSpectrum(benchmark::State& state, int32_t n) {
+  auto s = NoisyWindows(n);
+  for (auto _ : state) {
+    ComputeSpectrum(*s);
+    benchmark::DoNotOptimize(s->Mag1.data());
+    benchmark::DoNotOptimize(s->Mag2.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+struct FftwFree {
+  void operator()(fftwf_complex* p) const { fftwf_free(p); }
+};
+struct FftwPlanDestroy {
+  void operator()(fftwf_plan_s* p) const { fftwf_destroy_plan(p); }
+};
+using FftwBuffer = std::unique_ptr<fftwf_complex[], FftwFree>;
+using FftwPlan = std::unique_ptr<fftwf_plan_s, FftwPlanDestroy>;
+
+FftwBuffer AllocateComplex(int32_t n) {
+  return FftwBuffer(fftwf_alloc_complex(static_cast<size_t>(n)));
+}
+
+void BM_Fftw(benchmark::State& state, int32_t n) {
+  FftwBuffer in1 = AllocateComplex(n);
+  FftwBuffer in2 = AllocateComplex(n);
+  FftwBuffer out1 = AllocateComplex(n);
+  FftwBuffer out2 = AllocateComplex(n);
+  // Planning with measurement overwrites the arrays, so the inputs are filled afterwards.
+  FftwPlan plan(fftwf_plan_dft_1d(n, in1.get(), out1.get(), FFTW_FORWARD, FFTW_MEASURE));
+  auto s = NoisyWindows(n);
+  for (int32_t p = 0; p < n; ++p) {
+    in1[p][0] = s->Ch1Samples[p + 1];
+    in1[p][1] = 0.0f;
+    in2[p][0] = s->Ch2Samples[p + 1];
+    in2[p][1] = 0.0f;
+  }
+  for (auto _ : state) {
+    fftwf_execute_dft(plan.get(), in1.get(), out1.get());
+    fftwf_execute_dft(plan.get(), in2.get(), out2.get());
+    benchmark::DoNotOptimize(out1.get());
+    benchmark::DoNotOptimize(out2.get());
+    benchmark::ClobberMemory();
+  }
+}
+
+std::string Name(const std::string& family, int32_t n) {
+  return family + "/" + std::to_string(n);
+}
+
+// Shows the usual table and keeps every run's CPU time per iteration for the ratios: on a
+// shared machine it is less disturbed by other work than the wall-clock time.
+class RecordingReporter : public benchmark::ConsoleReporter {
+ public:
+  using ConsoleReporter::ConsoleReporter;
+
+  void ReportRuns(const std::vector<Run>& reports) override {
+    for (const Run& run : reports) {
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+        times_[run.run_name.function_name].push_back(run.GetAdjustedCPUTime());
+      }
+    }
+    ConsoleReporter::ReportRuns(reports);
+  }
+
+  // The median over repetitions, or 0 when the benchmark did not run.
+  double Median(const std::string& name) const {
+    auto it = times_.find(name);
+    if (it == times_.end() || it->second.empty()) {
+      return 0.0;
+    }
+    std::vector<double> t = it->second;
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+  }
+
+ private:
+  std::map<std::string, std::vector<double>> times_;
+};
+
+}  // namespace
+}  // namespace vscope
+
+int main(int argc, char** argv) {
+  using namespace vscope;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    return 1;
+  }
+  // Registered size by size, so each pair runs one right after the other.
+  for (int32_t n : Sizes) {
+    benchmark::RegisterBenchmark(Name(OurName, n).c_str(), BM_ComputeSpectrum, n);
+    benchmark::RegisterBenchmark(Name(FftwName, n).c_str(), BM_Fftw, n);
+  }
+  // Colours only on a terminal, so that a saved log stays readable.
+  RecordingReporter reporter(isatty(STDOUT_FILENO) != 0 ? benchmark::ConsoleReporter::OO_Defaults
+                                                        : benchmark::ConsoleReporter::OO_Tabular);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  fftwf_cleanup();
+
+  for (int32_t n : Sizes) {
+    const double ours = reporter.Median(Name(OurName, n));
+    const double fftw = reporter.Median(Name(FftwName, n));
+    if (ours > 0.0 && fftw > 0.0) {
+      std::printf("%d points, both channels: ComputeSpectrum takes %.2f x the time of FFTW\n", n,
+                  ours / fftw);
+    }
+  }
+  return 0;
+}

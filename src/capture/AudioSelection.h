@@ -1,0 +1,24 @@
+#pragma once
+
+// Which kind of input the program records from, chosen by the environment variable
+// VANTOR_SCOPE_AUDIO: "alsa" (the default, also when unset or empty), "sim" (test-signal
+// devices), "none" (no device at all) or "file:PATH" (a WAV file played as live input).
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "capture/RecordingService.h"
+
+namespace vscope {
+
+inline constexpr const char* AudioBackendVariable = "VANTOR_SCOPE_AUDIO";
+
+// The backend a value names, or null with a message for the user in `error`.
+std::unique_ptr<AudioBackend> CreateAudioBackend(std::string_view value, std::string& error);
+
+// The recording service for a value of the variable (null when it is unset), or null with a
+// message in `error`.
+std::unique_ptr<RecordingService> CreateRecordingService(const char* value, std::string& error);
+
+}  // namespace vscope
