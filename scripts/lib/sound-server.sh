@@ -122,9 +122,10 @@ EOF
     [ -f "$tone" ] || refuse "no tone file $tone"
     # One endless raw stream (the file's 44-byte header left off), so the tone has no gap
     # where a new player would start. A short latency keeps the null sink working in small
-    # blocks, so its monitor delivers steadily from the first moment of a recording.
+    # blocks, so its monitor delivers steadily from the first moment of a recording, yet
+    # leaves the player enough room not to stumble on a loaded machine.
     setsid bash -c 'while :; do tail -c +45 "$1" || exit; done |
-      exec paplay --raw --format=s16le --rate=44100 --channels=2 --latency-msec=20 \
+      exec paplay --raw --format=s16le --rate=44100 --channels=2 --latency-msec=60 \
         --device="$2"' \
       tone "$tone" "$SINK" >/dev/null 2>&1 </dev/null &
     echo $! >"$dir/tone.pid"
