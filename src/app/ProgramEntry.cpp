@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/MessageBoxes.h"
+#include "app/StatsFile.h"
 #include "app/TFormAbout.h"
 #include "app/TFormMain.h"
 #include "app/TFormSettings.h"
@@ -29,6 +30,10 @@ int RunProgram(RecordingService& service, MessageBoxes& messages, const QString&
     FormMain.setWindowTitle(caption);
   });
   FormMain.SetSecondaryWindows(&FormAbout, &FormSettings);
+  std::unique_ptr<StatsFile> stats;
+  if (const QString path = qEnvironmentVariable(StatsFileVariable); !path.isEmpty()) {
+    stats = std::make_unique<StatsFile>(FormMain.Engine(), path);
+  }
 
   FormMain.show();
   QApplication::exec();
