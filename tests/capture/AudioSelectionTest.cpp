@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace vscope {
@@ -15,6 +16,10 @@ struct SelectionCase {
 // The ALSA devices are the machine's; listing them here would talk to whatever sound server
 // it runs. The real-audio tests list them against a server of their own.
 constexpr int kAny = -2;
+
+void PrintTo(const SelectionCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class AudioSelectionTable : public ::testing::TestWithParam<SelectionCase> {};
 

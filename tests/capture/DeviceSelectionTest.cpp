@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "FakeBackend.h"
@@ -20,6 +21,10 @@ struct RateCase {
   bool has44k;
   uint32_t rate;
 };
+
+void PrintTo(const RateCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class RateTable : public ::testing::TestWithParam<RateCase> {};
 
@@ -96,6 +101,10 @@ struct ChangeCase {
   int32_t deviceIndex;
   uint32_t rate;
 };
+
+void PrintTo(const ChangeCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class DeviceChangeTable : public DeviceSelectionTest,
                           public ::testing::WithParamInterface<ChangeCase> {};

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -225,6 +226,10 @@ struct FailCase {
   const char* name;
   Filling filling;
 };
+
+void PrintTo(const FailCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class FailingSourceTest : public RecordingServiceTest,
                           public ::testing::WithParamInterface<FailCase> {};
