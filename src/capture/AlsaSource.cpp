@@ -81,7 +81,7 @@ class AlsaSource final : public FrameSource {
       if (left <= Clock::duration::zero()) {
         return {};
       }
-      if (got == -EAGAIN && deviceSaidReady) {
+      if ((got == 0 || got == -EAGAIN) && deviceSaidReady) {
         // A poll that reports readiness without readable frames must not turn this loop
         // into a spin: pause briefly before polling again.
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
