@@ -24,9 +24,6 @@ struct HintsFree {
 struct CtlCloser {
   void operator()(snd_ctl_t* ctl) const { snd_ctl_close(ctl); }
 };
-struct FreeString {
-  void operator()(char* text) const { std::free(text); }
-};
 
 // The server PCMs that the ALSA configuration defines, in the order of kServerPcms.
 std::vector<std::string> DefinedServerPcms() {
@@ -38,7 +35,8 @@ std::vector<std::string> DefinedServerPcms() {
   const std::unique_ptr<void*, HintsFree> hints(raw);
   std::set<std::string, std::less<>> names;
   for (void** hint = raw; *hint != nullptr; ++hint) {
-    const std::unique_ptr<char, FreeString> name(snd_device_name_get_hint(*hint, "NAME"));
+    const std::unique_ptr<char, decltype(&std::free)> name(snd_device_name_get_hint(*hint, "NAME"),
+                                                           &std::free);
     if (name) {
       names.emplace(name.get());
     }
@@ -76,11 +74,16 @@ void AddCardInputs(int card, size_t limit, std::vector<AlsaInput>& inputs) {
       continue;  // a playback-only device
     }
     const std::string address = std::to_string(card) + "," + std::to_string(device);
-    const std::string description = cardName + ", " + snd_pcm_info_get_name(pcmInfo);
+    std::string description = cardName;
+    description += ", ";
+    description += snd_pcm_info_get_name(pcmInfo);
     for (const char* kind : {"hw:", "plughw:"}) {
       // Listed even when the probe fails: a card held by another program is still there.
       const std::string pcm = kind + address;
-      inputs.push_back({pcm, pcm + " " + description, ProbeAlsaFormats(pcm).value_or(0)});
+      std::string label = pcm;
+      label += ' ';
+      label += description;
+      inputs.push_back({pcm, std::move(label), ProbeAlsaFormats(pcm).value_or(0)});
     }
   }
 }
