@@ -13,6 +13,7 @@
 #include "app/ClientArea.h"
 #include "app/MenuCommands.h"
 #include "app/MessageBoxes.h"
+#include "app/ProgramIcon.h"
 #include "app/TFormAbout.h"
 #include "app/TFormSettings.h"
 #include "app/TrackBar.h"
@@ -59,6 +60,7 @@ TFormMain::TFormMain(ScopeState& state, RecordingService& service, MessageBoxes&
       engine_(state, service),
       controller_(state, engine_) {
   setWindowTitle(QString::fromUtf8(ApplicationTitle));
+  setWindowIcon(ProgramIcon());
   windowSurface_.SetTextPainter(&textPainter_);
   Client = new ClientArea(windowSurface_, this);
   Client->setMinimumSize(kMinClientWidth, kMinClientHeight);

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <ostream>
 
 #include "AppFixture.h"
 #include "app/ClientArea.h"
@@ -32,6 +33,8 @@ struct StartCase {
   const char* name;
   uint32_t formats;
   const char* samples;
+  // Test listings show the case's name rather than its bytes.
+  friend void PrintTo(const StartCase& c, std::ostream* os) { *os << c.label; }
 };
 
 class StartState : public AppFixture, public ::testing::WithParamInterface<StartCase> {};
