@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -134,24 +133,22 @@ class ProgramOnRealTone : public RealAudioTest {
   }
 
   void StartXvfb() {
-    // A display number of our own: the first whose lock file does not exist.
-    for (int number = 90 + static_cast<int>(QCoreApplication::applicationPid() % 50); number < 200;
-         ++number) {
-      if (!QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))) {
-        display_ = QStringLiteral(":%1").arg(number);
-        break;
-      }
-    }
-    xvfb_.start(QStringLiteral("Xvfb"), {display_, QStringLiteral("-screen"), QStringLiteral("0"),
-                                         QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                         QStringLiteral("tcp")});
+    // Xvfb picks a free display itself and names it on its standard output, so parallel runs
+    // never share one.
+    xvfb_.start(QStringLiteral("Xvfb"),
+                {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                 QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                 QStringLiteral("tcp")});
     ASSERT_TRUE(xvfb_.waitForStarted(10000));
-    env_.insert(QStringLiteral("DISPLAY"), display_);
     const auto end = Clock::now() + kDeadline;
-    while (!RunTool(QStringLiteral("xdpyinfo"), {}, env_)) {
-      ASSERT_LT(Clock::now(), end) << "Xvfb did not come up on " << display_.toStdString();
-      QThread::msleep(100);
+    QByteArray number;
+    while (!number.endsWith('\n')) {
+      ASSERT_LT(Clock::now(), end) << "Xvfb named no display";
+      xvfb_.waitForReadyRead(200);
+      number += xvfb_.readAllStandardOutput();
     }
+    display_ = QStringLiteral(":%1").arg(number.trimmed().toInt());
+    env_.insert(QStringLiteral("DISPLAY"), display_);
   }
 
   std::optional<QImage> Screenshot() {
