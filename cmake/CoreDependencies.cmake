@@ -1,6 +1,9 @@
 # System libraries the core links against.
 find_package(Threads REQUIRED)
-target_link_libraries(vscope_core PUBLIC Threads::Threads)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+target_link_libraries(vscope_core PUBLIC Threads::Threads PRIVATE PkgConfig::ALSA PkgConfig::SNDFILE)
 
 # libjpeg decodes the About banner, which is built into the program with its icon.
 find_package(JPEG REQUIRED)

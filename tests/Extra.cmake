@@ -41,3 +41,44 @@ if(TARGET vscope_qttext)
   gtest_discover_tests(vscope_tests_qttext DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS qt ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 endif()
+
+# Tests that record real audio through ALSA from a private PulseAudio server. The server is a
+# CTest fixture: started before the first of them and stopped after the last, playing a
+# known tone into its null sink. Label: realaudio.
+
+add_executable(vscope_tone_wav ${CMAKE_CURRENT_SOURCE_DIR}/realaudio/tone/ToneWav.cpp)
+target_link_libraries(vscope_tone_wav PRIVATE vscope_core)
+target_include_directories(vscope_tone_wav PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+vs_project_flags(vscope_tone_wav)
+
+# The server's directory holds its socket, whose path must stay short.
+string(MD5 vs_build_hash "${CMAKE_BINARY_DIR}")
+string(SUBSTRING "${vs_build_hash}" 0 10 vs_build_hash)
+set(VS_SOUND_DIR "/tmp/vscope-sound-${vs_build_hash}")
+set(VS_SOUND_SCRIPT "${CMAKE_SOURCE_DIR}/scripts/lib/sound-server.sh")
+set(VS_TONE_WAV "${CMAKE_BINARY_DIR}/vscope-tone.wav")
+# For scripts/test, which stops the server even when the test run is cut short.
+file(WRITE "${CMAKE_BINARY_DIR}/sound-server-dir" "${VS_SOUND_DIR}\n")
+
+add_test(NAME realaudio.server.start
+  COMMAND sh -c "\"$1\" \"$2\" && bash \"$3\" fixture \"$4\" \"$2\""
+    sh $<TARGET_FILE:vscope_tone_wav> ${VS_TONE_WAV} ${VS_SOUND_SCRIPT} ${VS_SOUND_DIR})
+add_test(NAME realaudio.server.stop COMMAND bash ${VS_SOUND_SCRIPT} stop ${VS_SOUND_DIR})
+set_tests_properties(realaudio.server.start PROPERTIES FIXTURES_SETUP sound_server
+  LABELS realaudio TIMEOUT 120)
+set_tests_properties(realaudio.server.stop PROPERTIES FIXTURES_CLEANUP sound_server
+  LABELS realaudio TIMEOUT 120)
+
+file(GLOB vs_realaudio_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/realaudio/*.cpp)
+if(vs_realaudio_sources)
+  add_executable(vscope_tests_realaudio ${vs_realaudio_sources})
+  target_link_libraries(vscope_tests_realaudio PRIVATE vscope_core GTest::gtest GTest::gtest_main)
+  target_include_directories(vscope_tests_realaudio PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_definitions(vscope_tests_realaudio PRIVATE
+    VS_SOUND_DIR="${VS_SOUND_DIR}" VS_SOUND_SCRIPT="${VS_SOUND_SCRIPT}")
+  vs_project_flags(vscope_tests_realaudio)
+  # One at a time: they share the server, and the timing checks want a quiet machine.
+  gtest_discover_tests(vscope_tests_realaudio DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS realaudio FIXTURES_REQUIRED sound_server RESOURCE_LOCK sound_server
+      SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]" TIMEOUT 120)
+endif()

@@ -1,24 +1,22 @@
 #include "capture/AudioSelection.h"
 
+#include "capture/AlsaBackend.h"
 #include "capture/NoDeviceBackend.h"
+#include "capture/PacedBackend.h"
 #include "capture/QueuedRecordingService.h"
 #include "capture/SimBackend.h"
+#include "capture/WavFileBackend.h"
 
 namespace vscope {
 namespace {
 
 constexpr std::string_view kFilePrefix = "file:";
 
-std::unique_ptr<AudioBackend> Unavailable(std::string_view kind, std::string& error) {
-  error = std::string("The ") + std::string(kind) + " audio input is not available in this build.";
-  return nullptr;
-}
-
 }  // namespace
 
 std::unique_ptr<AudioBackend> CreateAudioBackend(std::string_view value, std::string& error) {
   if (value.empty() || value == "alsa") {
-    return Unavailable("ALSA", error);
+    return CreateAlsaBackend();
   }
   if (value == "sim") {
     return CreateSimBackend();
@@ -27,7 +25,10 @@ std::unique_ptr<AudioBackend> CreateAudioBackend(std::string_view value, std::st
     return CreateNoDeviceBackend();
   }
   if (value.starts_with(kFilePrefix)) {
-    return Unavailable("WAV file", error);
+    // A file could be read faster than any sound card records; live, it plays in real time.
+    // A stepped run reads beneath the pacing, one buffer per step.
+    const std::string path(value.substr(kFilePrefix.size()));
+    return PaceInRealTime(CreateWavFileBackend(path, error));
   }
   error = std::string(AudioBackendVariable) + " must be alsa, sim, none or file:PATH, not \"" +
           std::string(value) + "\".";

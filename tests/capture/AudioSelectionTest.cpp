@@ -11,8 +11,11 @@ namespace {
 struct SelectionCase {
   const char* name;
   const char* value;  // null: the variable is unset
-  int devices;        // -1: no service, with a message
+  int devices;        // -1: no service, with a message; kAny: a service, not asked for devices
 };
+// The ALSA devices are the machine's; listing them here would talk to whatever sound server
+// it runs. The real-audio tests list them against a server of their own.
+constexpr int kAny = -2;
 
 void PrintTo(const SelectionCase& c, std::ostream* os) {
   *os << c.name;
@@ -23,21 +26,23 @@ class AudioSelectionTable : public ::testing::TestWithParam<SelectionCase> {};
 TEST_P(AudioSelectionTable, MapsTheVariableToAServiceOrAMessage) {
   std::string error;
   const auto service = CreateRecordingService(GetParam().value, error);
-  if (GetParam().devices < 0) {
+  if (GetParam().devices == -1) {
     EXPECT_EQ(service, nullptr);
     EXPECT_FALSE(error.empty());
   } else {
     ASSERT_NE(service, nullptr) << error;
-    EXPECT_EQ(service->waveInGetNumDevs(), static_cast<uint32_t>(GetParam().devices));
+    if (GetParam().devices != kAny) {
+      EXPECT_EQ(service->waveInGetNumDevs(), static_cast<uint32_t>(GetParam().devices));
+    }
   }
 }
 
-// alsa (also the default) and file:PATH stay refused until their backends are wired in.
+// A file that cannot be played is refused here; the file device's own tests show the messages.
 INSTANTIATE_TEST_SUITE_P(
     Values, AudioSelectionTable,
     ::testing::Values(SelectionCase{"Sim", "sim", 3}, SelectionCase{"None", "none", 0},
-                      SelectionCase{"Unset", nullptr, -1}, SelectionCase{"Alsa", "alsa", -1},
-                      SelectionCase{"File", "file:/tmp/a.wav", -1},
+                      SelectionCase{"Unset", nullptr, kAny}, SelectionCase{"Alsa", "alsa", kAny},
+                      SelectionCase{"MissingFile", "file:/nonexistent/a.wav", -1},
                       SelectionCase{"Unknown", "pulse", -1}, SelectionCase{"WrongCase", "SIM", -1}),
     [](const ::testing::TestParamInfo<SelectionCase>& param) {
       return std::string(param.param.name);

@@ -1,0 +1,201 @@
+// The ALSA backend against a real sound server: what it lists, what it refuses, and what it
+// records from the server's tone.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "capture/AlsaBackend.h"
+#include "capture/AlsaSource.h"
+#include "realaudio/SoundServer.h"
+#include "realaudio/Tone.h"
+
+namespace vscope {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using testing::RealAudioTest;
+
+WAVEFORMATEX Stereo16(uint32_t rate) {
+  return {WAVE_FORMAT_PCM, 2, rate, rate * 4, 4, 16, 0};
+}
+
+// Reads until `frames` frames have arrived or the source fails; false if it failed.
+bool ReadFrames(FrameSource& source, size_t frames, std::vector<int16_t>& out) {
+  out.assign(2 * frames, 0);
+  size_t done = 0;
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  while (done < frames && Clock::now() < deadline) {
+    const auto result = source.Read(out.data() + 2 * done, frames - done);
+    if (result.failed) {
+      return false;
+    }
+    done += result.frames;
+  }
+  return done == frames;
+}
+
+struct ChannelShape {
+  int peak = 0;           // largest magnitude
+  double crossingHz = 0;  // rising zero crossings per second
+};
+
+ChannelShape Shape(const std::vector<int16_t>& samples, int channel, uint32_t rate) {
+  ChannelShape shape;
+  int rising = 0;
+  const size_t frames = samples.size() / 2;
+  for (size_t i = 0; i < frames; ++i) {
+    const int s = samples[2 * i + channel];
+    shape.peak = std::max(shape.peak, std::abs(s));
+    if (i > 0 && samples[2 * (i - 1) + channel] < 0 && s >= 0) {
+      ++rising;
+    }
+  }
+  shape.crossingHz = rising * static_cast<double>(rate) / static_cast<double>(frames);
+  return shape;
+}
+
+bool IsRecognisedInput(const std::string& name) {
+  return name == "default" || name == "pulse" || name == "pipewire" || name.starts_with("hw:") ||
+         name.starts_with("plughw:");
+}
+
+class AlsaRealDevices : public RealAudioTest {};
+
+TEST_F(AlsaRealDevices, ListsTheDefaultInputFirstThenTheSoundServerAndNoOtherPlugins) {
+  const auto devices = CreateAlsaBackend()->ListDevices();
+  ASSERT_FALSE(devices.empty());
+  EXPECT_LE(devices.size(), 11u);
+  EXPECT_EQ(DeviceName(devices[0]), "default");
+  EXPECT_EQ(devices[0].dwFormats, WAVE_FORMAT_2S16 | WAVE_FORMAT_4S16);
+  bool havePulse = false;
+  for (const WAVEINCAPSA& caps : devices) {
+    const std::string name(DeviceName(caps));
+    EXPECT_TRUE(IsRecognisedInput(name)) << name;
+    if (name == "pulse") {
+      havePulse = true;
+      EXPECT_EQ(caps.dwFormats, WAVE_FORMAT_2S16 | WAVE_FORMAT_4S16);
+    }
+  }
+  EXPECT_TRUE(havePulse);
+}
+
+TEST_F(AlsaRealDevices, RefusesWhatItCannotOpenWithoutHanging) {
+  const auto backend = CreateAlsaBackend();
+  const auto count = static_cast<uint32_t>(backend->ListDevices().size());
+  WAVEFORMATEX mono = Stereo16(44100);
+  mono.nChannels = 1;
+  mono.nBlockAlign = 2;
+  WAVEFORMATEX eightBit = Stereo16(44100);
+  eightBit.wBitsPerSample = 8;
+  eightBit.nBlockAlign = 2;
+  std::unique_ptr<FrameSource> source;
+  EXPECT_EQ(backend->OpenSource(count, Stereo16(44100), source), MMSYSERR_BADDEVICEID);
+  EXPECT_EQ(backend->OpenSource(0, mono, source), WAVERR_BADFORMAT);
+  EXPECT_EQ(backend->OpenSource(0, eightBit, source), WAVERR_BADFORMAT);
+  EXPECT_EQ(backend->OpenSource(0, Stereo16(0), source), WAVERR_BADFORMAT);
+  EXPECT_EQ(OpenAlsaSource("vscope_no_such_device", Stereo16(44100), source), MMSYSERR_NODRIVER);
+  EXPECT_EQ(OpenAlsaSource("hw:97,0", Stereo16(44100), source), MMSYSERR_NODRIVER);
+  EXPECT_EQ(source, nullptr);
+}
+
+struct Recording {
+  std::string pcm;
+  uint32_t rate;
+};
+void PrintTo(const Recording& recording, std::ostream* out) {
+  *out << recording.pcm << " at " << recording.rate << " Hz";
+}
+
+class AlsaRealRecording : public RealAudioTest, public ::testing::WithParamInterface<Recording> {};
+
+// The left channel carries 1 kHz at 12000, the right 3 kHz at 8000: both must arrive on
+// their own channel, at their level and frequency, whatever the rate.
+TEST_P(AlsaRealRecording, CarriesTheToneOnEachChannel) {
+  const Recording& recording = GetParam();
+  std::unique_ptr<FrameSource> source;
+  ASSERT_EQ(OpenAlsaSource(recording.pcm, Stereo16(recording.rate), source), MMSYSERR_NOERROR);
+  std::vector<int16_t> samples;
+  // Half a second to settle, then one second to look at.
+  ASSERT_TRUE(ReadFrames(*source, recording.rate / 2, samples));
+  ASSERT_TRUE(ReadFrames(*source, recording.rate, samples));
+  const ChannelShape left = Shape(samples, 0, recording.rate);
+  const ChannelShape right = Shape(samples, 1, recording.rate);
+  EXPECT_NEAR(left.peak, testing::kLeftAmplitude, 0.05 * testing::kLeftAmplitude);
+  EXPECT_NEAR(right.peak, testing::kRightAmplitude, 0.05 * testing::kRightAmplitude);
+  EXPECT_NEAR(left.crossingHz, testing::kLeftHz, 0.01 * testing::kLeftHz);
+  EXPECT_NEAR(right.crossingHz, testing::kRightHz, 0.01 * testing::kRightHz);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, AlsaRealRecording,
+                         ::testing::Values(Recording{"default", 44100}, Recording{"pulse", 22050}),
+                         [](const ::testing::TestParamInfo<Recording>& param) {
+                           return param.param.pcm + std::to_string(param.param.rate);
+                         });
+
+// A read hands over what has arrived instead of waiting for the whole request, so a reader
+// that asks for a whole second gets the first period's worth long before the second is up.
+TEST_F(AlsaRealDevices, ReadReturnsWhatHasArrivedInsteadOfWaitingForAll) {
+  std::unique_ptr<FrameSource> source;
+  ASSERT_EQ(OpenAlsaSource("default", Stereo16(44100), source), MMSYSERR_NOERROR);
+  std::vector<int16_t> samples(2 * 44100);
+  size_t frames = 0;
+  const auto start = Clock::now();
+  while (frames == 0 && Clock::now() - start < std::chrono::seconds(5)) {
+    const auto result = source->Read(samples.data(), 44100);
+    ASSERT_FALSE(result.failed);
+    frames = result.frames;
+  }
+  EXPECT_GT(frames, 0u);
+  EXPECT_LT(frames, 44100u / 2);
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
+}
+
+// A reader held up for longer than the device's ring (a modal dialog, a loaded machine)
+// loses audio but not the input.
+TEST_F(AlsaRealDevices, ALateReaderKeepsRecording) {
+  std::unique_ptr<FrameSource> source;
+  ASSERT_EQ(OpenAlsaSource("default", Stereo16(44100), source), MMSYSERR_NOERROR);
+  std::vector<int16_t> samples;
+  ASSERT_TRUE(ReadFrames(*source, 4410, samples));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ASSERT_TRUE(ReadFrames(*source, 44100, samples));
+  EXPECT_NEAR(Shape(samples, 0, 44100).crossingHz, testing::kLeftHz, 0.02 * testing::kLeftHz);
+}
+
+// A server that goes away mid-run ends the input: reads report the failure within a few
+// seconds, and none of them blocks for long on the way.
+TEST_F(AlsaRealDevices, AnInputWhoseServerGoesAwayReportsFailure) {
+  testing::PrivateSoundServer server;
+  ASSERT_TRUE(server.running());
+  const std::string ours = std::getenv("PULSE_SERVER");
+  setenv("PULSE_SERVER", server.address().c_str(), 1);
+  std::unique_ptr<FrameSource> source;
+  const MMRESULT opened = OpenAlsaSource("pulse", Stereo16(44100), source);
+  setenv("PULSE_SERVER", ours.c_str(), 1);
+  ASSERT_EQ(opened, MMSYSERR_NOERROR);
+  std::vector<int16_t> samples;
+  ASSERT_TRUE(ReadFrames(*source, 4410, samples));
+
+  server.Stop();
+  std::vector<int16_t> buffer(2 * 4410);
+  bool failed = false;
+  auto longestRead = Clock::duration::zero();
+  const auto start = Clock::now();
+  while (!failed && Clock::now() - start < std::chrono::seconds(10)) {
+    const auto before = Clock::now();
+    failed = source->Read(buffer.data(), 4410).failed;
+    longestRead = std::max(longestRead, Clock::now() - before);
+  }
+  EXPECT_TRUE(failed);
+  EXPECT_LT(longestRead, std::chrono::milliseconds(500));
+  EXPECT_TRUE(source->Read(buffer.data(), 4410).failed) << "a failed input stays failed";
+}
+
+}  // namespace
+}  // namespace vscope
