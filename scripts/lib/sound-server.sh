@@ -10,7 +10,8 @@
 #   sound-server.sh stop DIR               stop the tone and the server
 #   sound-server.sh env DIR                print the environment a client needs (for eval)
 #
-# start ends with DIR/status holding "ok" or the reason the server could not start.
+# start ends with DIR/status holding "ok" or the reason the server could not start; stop
+# leaves "stopped" there.
 set -uo pipefail
 
 readonly SINK=vscope_tone
@@ -66,12 +67,13 @@ stop_server() {
     done
     kill -KILL "$pid" 2>/dev/null || true
   fi
+  [ ! -f "$dir/status" ] || echo stopped >"$dir/status"
 }
 
 refuse() {
+  stop_server "$DIR"
   echo "$1" >"$STATUS"
   echo "sound server not started: $1" >&2
-  stop_server "$DIR"
   exit "$REFUSAL_STATUS"
 }
 

@@ -47,6 +47,7 @@ class AlsaBackend final : public AudioBackend {
  private:
   static std::vector<std::string> PcmNames(const std::vector<AlsaInput>& inputs) {
     std::vector<std::string> names;
+    names.reserve(inputs.size());
     for (const AlsaInput& input : inputs) {
       names.push_back(input.pcm);
     }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string_view>
 
 #include "capture/AlsaPcm.h"
@@ -22,35 +24,33 @@ struct HintsFree {
 struct CtlCloser {
   void operator()(snd_ctl_t* ctl) const { snd_ctl_close(ctl); }
 };
-struct FreeString {
-  void operator()(char* text) const { std::free(text); }
-};
 
-// The server PCMs that the ALSA configuration defines.
+// The server PCMs that the ALSA configuration defines, in the order of kServerPcms.
 std::vector<std::string> DefinedServerPcms() {
   std::vector<std::string> found;
   void** raw = nullptr;
   if (snd_device_name_hint(-1, "pcm", &raw) < 0) {
     return found;
   }
-  std::unique_ptr<void*, HintsFree> hints(raw);
+  const std::unique_ptr<void*, HintsFree> hints(raw);
+  std::set<std::string, std::less<>> names;
   for (void** hint = raw; *hint != nullptr; ++hint) {
-    std::unique_ptr<char, FreeString> name(snd_device_name_get_hint(*hint, "NAME"));
-    if (name &&
-        std::find(kServerPcms.begin(), kServerPcms.end(), name.get()) != kServerPcms.end()) {
-      found.emplace_back(name.get());
+    const std::unique_ptr<char, decltype(&std::free)> name(snd_device_name_get_hint(*hint, "NAME"),
+                                                           &std::free);
+    if (name) {
+      names.emplace(name.get());
     }
   }
-  // Keep a fixed order whatever order the configuration lists them in.
-  std::sort(found.begin(), found.end(), [](const std::string& a, const std::string& b) {
-    return std::find(kServerPcms.begin(), kServerPcms.end(), a) <
-           std::find(kServerPcms.begin(), kServerPcms.end(), b);
-  });
-  found.erase(std::unique(found.begin(), found.end()), found.end());
+  for (std::string_view server : kServerPcms) {
+    if (names.contains(server)) {
+      found.emplace_back(server);
+    }
+  }
   return found;
 }
 
-void AddCardInputs(int card, std::vector<AlsaInput>& inputs) {
+// Adds hw and plughw for each capture device of the card while fewer than `limit` inputs.
+void AddCardInputs(int card, size_t limit, std::vector<AlsaInput>& inputs) {
   snd_ctl_t* raw = nullptr;
   const std::string ctlName = "hw:" + std::to_string(card);
   if (snd_ctl_open(&raw, ctlName.c_str(), SND_CTL_NONBLOCK) < 0) {
@@ -66,7 +66,7 @@ void AddCardInputs(int card, std::vector<AlsaInput>& inputs) {
   snd_pcm_info_t* pcmInfo = nullptr;
   snd_pcm_info_alloca(&pcmInfo);
   int device = -1;
-  while (snd_ctl_pcm_next_device(ctl.get(), &device) >= 0 && device >= 0) {
+  while (inputs.size() < limit && snd_ctl_pcm_next_device(ctl.get(), &device) >= 0 && device >= 0) {
     snd_pcm_info_set_device(pcmInfo, static_cast<unsigned>(device));
     snd_pcm_info_set_subdevice(pcmInfo, 0);
     snd_pcm_info_set_stream(pcmInfo, SND_PCM_STREAM_CAPTURE);
@@ -74,11 +74,16 @@ void AddCardInputs(int card, std::vector<AlsaInput>& inputs) {
       continue;  // a playback-only device
     }
     const std::string address = std::to_string(card) + "," + std::to_string(device);
-    const std::string description = cardName + ", " + snd_pcm_info_get_name(pcmInfo);
-    for (const std::string kind : {"hw:", "plughw:"}) {
+    std::string description = cardName;
+    description += ", ";
+    description += snd_pcm_info_get_name(pcmInfo);
+    for (const char* kind : {"hw:", "plughw:"}) {
       // Listed even when the probe fails: a card held by another program is still there.
       const std::string pcm = kind + address;
-      inputs.push_back({pcm, pcm + " " + description, ProbeAlsaFormats(pcm).value_or(0)});
+      std::string label = pcm;
+      label += ' ';
+      label += description;
+      inputs.push_back({pcm, std::move(label), ProbeAlsaFormats(pcm).value_or(0)});
     }
   }
 }
@@ -94,9 +99,11 @@ std::vector<AlsaInput> FindAlsaInputs(size_t limit) {
       inputs.push_back({server, server, *formats});
     }
   }
+  // One place stays free for the default input.
+  const size_t othersLimit = limit > 0 ? limit - 1 : 0;
   int card = -1;
-  while (snd_card_next(&card) >= 0 && card >= 0) {
-    AddCardInputs(card, inputs);
+  while (inputs.size() < othersLimit && snd_card_next(&card) >= 0 && card >= 0) {
+    AddCardInputs(card, othersLimit, inputs);
   }
   // The system's default input leads the list. On a machine with no card and no server it
   // is listed only if it opens at all, so that "nothing to record from" stays an empty list.

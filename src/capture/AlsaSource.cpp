@@ -81,7 +81,7 @@ class AlsaSource final : public FrameSource {
       if (left <= Clock::duration::zero()) {
         return {};
       }
-      if (got == -EAGAIN && deviceSaidReady) {
+      if ((got == 0 || got == -EAGAIN) && deviceSaidReady) {
         // A poll that reports readiness without readable frames must not turn this loop
         // into a spin: pause briefly before polling again.
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -99,14 +99,9 @@ class AlsaSource final : public FrameSource {
   // Restarts the stream after an overrun or a suspend; a device that has gone away, or one
   // that keeps failing, ends the source for good.
   bool Recover(int err) {
-    if (err == -ENODEV || err == -EBADFD ||
-        snd_pcm_state(pcm_.get()) == SND_PCM_STATE_DISCONNECTED) {
-      failed_ = true;
-    } else if (++errorsInRow_ > kMaxErrorsInRow) {
-      failed_ = true;
-    } else if (snd_pcm_recover(pcm_.get(), err, 1) < 0) {
-      failed_ = true;
-    }
+    const bool gone =
+        err == -ENODEV || err == -EBADFD || snd_pcm_state(pcm_.get()) == SND_PCM_STATE_DISCONNECTED;
+    failed_ = gone || ++errorsInRow_ > kMaxErrorsInRow || snd_pcm_recover(pcm_.get(), err, 1) < 0;
     return !failed_;
   }
 

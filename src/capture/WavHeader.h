@@ -12,7 +12,7 @@
 namespace vscope {
 
 // How much of the start of a file the check looks at for the fmt and data chunk headers.
-inline constexpr size_t kWavHeadBytes = 64 * 1024;
+inline constexpr size_t kWavHeadBytes = size_t{64} * 1024;
 
 struct WavLayout {
   uint32_t sampleRate = 0;  // 22050 or 44100

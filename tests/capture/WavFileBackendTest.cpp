@@ -67,7 +67,8 @@ std::vector<Refusal> Refusals() {
       {"OneFrameShort22k", StereoWav(22050, NumberedFrames(2204)),
        "too short: 2204 frames, less than one 100 ms buffer (2205 frames)"},
       // Claims a full buffer, but the file ends before it.
-      {"DataCutShort", WavBuilder().Riff().Fmt({}).Data(NumberedFrames(4000), 4410 * 4).Bytes(),
+      {"DataCutShort",
+       WavBuilder().Riff().Fmt({}).Data(NumberedFrames(4000), int64_t{4410} * 4).Bytes(),
        "too short: 4000 frames, less than one 100 ms buffer (4410 frames)"},
   };
 }
@@ -240,7 +241,7 @@ TEST(WavFileBackend, SourceReportsFailureWhenTheFileShrinksWhilePlaying) {
   ASSERT_NE(backend, nullptr) << error;
   std::unique_ptr<FrameSource> source;
   ASSERT_EQ(backend->OpenSource(0, Stereo16(22050), source), MMSYSERR_NOERROR);
-  std::vector<int16_t> buffer(2 * 2205);
+  std::vector<int16_t> buffer(size_t{2} * 2205);
   ASSERT_EQ(source->Read(buffer.data(), 2205).frames, 2205u);
   std::filesystem::resize_file(path, 44 + 4 * 3000);
 

@@ -67,7 +67,7 @@ TEST_F(WavFileCapture, SteppedRunShowsBufferKOfTheFileAtStepK) {
     ASSERT_EQ(service.CompleteBuffers(s->WaveInHandle, 1), 1u);
     engine.Pass();
     ASSERT_EQ(s->ReadyBuffer, static_cast<int32_t>(step % BufferCount));
-    const int16_t* buffer = s->CaptureMemory.data() + s->ReadyBuffer * s->BufferBytes;
+    const int16_t* buffer = s->CaptureMemory.data() + ptrdiff_t{s->ReadyBuffer} * s->BufferBytes;
     for (size_t i = 0; i < kBuffer; ++i) {
       const size_t frame = (step * kBuffer + i) % kFrames;
       ASSERT_EQ(buffer[2 * i], file[2 * frame]) << "step " << step << " frame " << i;

@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Devices, AlsaRealRecording,
 TEST_F(AlsaRealDevices, ReadReturnsWhatHasArrivedInsteadOfWaitingForAll) {
   std::unique_ptr<FrameSource> source;
   ASSERT_EQ(OpenAlsaSource("default", Stereo16(44100), source), MMSYSERR_NOERROR);
-  std::vector<int16_t> samples(2 * 44100);
+  std::vector<int16_t> samples(size_t{2} * 44100);
   size_t frames = 0;
   const auto start = Clock::now();
   while (frames == 0 && Clock::now() - start < std::chrono::seconds(5)) {
@@ -183,7 +183,7 @@ TEST_F(AlsaRealDevices, AnInputWhoseServerGoesAwayReportsFailure) {
   ASSERT_TRUE(ReadFrames(*source, 4410, samples));
 
   server.Stop();
-  std::vector<int16_t> buffer(2 * 4410);
+  std::vector<int16_t> buffer(size_t{2} * 4410);
   bool failed = false;
   auto longestRead = Clock::duration::zero();
   const auto start = Clock::now();

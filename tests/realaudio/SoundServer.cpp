@@ -12,6 +12,10 @@ std::string ReadStatus(const std::filesystem::path& dir) {
   if (!in || !std::getline(in, status)) {
     return "its fixture has not run (run the tests through ctest, label realaudio)";
   }
+  if (status == "stopped") {
+    return "it has been stopped since its fixture ran (run the tests through ctest, label "
+           "realaudio)";
+  }
   return status == "ok" ? std::string{} : status;
 }
 
