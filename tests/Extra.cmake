@@ -82,3 +82,9 @@ if(vs_realaudio_sources)
     PROPERTIES LABELS realaudio FIXTURES_REQUIRED sound_server RESOURCE_LOCK sound_server
       SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]" TIMEOUT 120)
 endif()
+
+# The renderer: its toolkit-free pieces, and the tool itself run as a process next to the
+# program's main window driven offscreen.
+if(TARGET vscope_render)
+  add_subdirectory(render)
+endif()

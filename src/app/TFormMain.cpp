@@ -85,7 +85,13 @@ TFormMain::TFormMain(ScopeState& state, RecordingService& service, MessageBoxes&
     Client->ShowChanges();
   });
   engine_.SetMessagePump([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
-  Client->SetSizeChanged([this] { FormPaint(); });
+  // Qt sizes the client area while showing the window, before the show event: the stored
+  // slider positions must apply first, so that the first paint draws their scales once.
+  Client->SetSizeChanged([this] {
+    if (shown_) {
+      FormPaint();
+    }
+  });
 }
 
 TFormMain::~TFormMain() {
