@@ -9,7 +9,7 @@ set_tests_properties(install_rules PROPERTIES LABELS build TIMEOUT 300)
 # The recording layer's threads under ThreadSanitizer. It needs every file that touches the
 # shared buffers instrumented and cannot be combined with AddressSanitizer, so it builds its own
 # copy of the layer instead of linking the core library.
-if(NOT VS_SANITIZE)
+if(NOT VS_SANITIZE AND NOT VS_FUZZ)
   set(VS_TSAN_CAPTURE_SOURCES
     ${PROJECT_SOURCE_DIR}/src/capture/QueuedRecordingService.cpp
     ${PROJECT_SOURCE_DIR}/src/capture/OpenDevice.cpp
@@ -88,3 +88,5 @@ endif()
 if(TARGET vscope_render)
   add_subdirectory(render)
 endif()
+
+include(${CMAKE_CURRENT_SOURCE_DIR}/fuzz/Fuzz.cmake)

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "app/CaptionButton.h"
 #include "app/ClientArea.h"
 #include "app/Fonts.h"
 #include "app/TFormMain.h"
@@ -52,8 +53,8 @@ QCheckBox* MakeCheckBox(QWidget* panel, int left, int top, int width, int height
   auto* box = new QCheckBox(QStringLiteral("%1ch").arg(background == kYellow ? 1 : 2), panel);
   box->setGeometry(left, top, width, height);
   box->setChecked(true);
-  box->setStyleSheet(QStringLiteral("QCheckBox { background-color: %1; color: black; }")
-                         .arg(background.name()));
+  box->setStyleSheet(
+      QStringLiteral("QCheckBox { background-color: %1; color: black; }").arg(background.name()));
   return box;
 }
 
@@ -94,7 +95,7 @@ void TFormMain::CreateControls() {
   TBarFX = MakeTrackBar(PanelFreq, 5, 20, 150, 120, 27);
   TBarFY = MakeTrackBar(PanelFreq, 7, 20, 98, 120, 29);
 
-  BitBtnStart = new QPushButton(QStringLiteral("START"), PanelControl);
+  BitBtnStart = new CaptionButton(QStringLiteral("START"), PanelControl);
   BitBtnStart->setGeometry(44, 6, 75, 27);
   QFont bold = WindowFont();
   bold.setBold(true);

@@ -5,6 +5,7 @@
 
 #include "app/MessageBoxes.h"
 #include "app/ProgramIcon.h"
+#include "app/StatsFile.h"
 #include "app/TFormAbout.h"
 #include "app/TFormMain.h"
 #include "app/TFormSettings.h"
@@ -30,6 +31,10 @@ int RunProgram(RecordingService& service, MessageBoxes& messages, const QString&
     FormMain.setWindowTitle(caption);
   });
   FormMain.SetSecondaryWindows(&FormAbout, &FormSettings);
+  std::unique_ptr<StatsFile> stats;
+  if (const QString path = qEnvironmentVariable(StatsFileVariable); !path.isEmpty()) {
+    stats = std::make_unique<StatsFile>(FormMain.Engine(), path);
+  }
 
   FormMain.show();
   QApplication::exec();

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "app/CaptionButton.h"
 #include "app/ClientArea.h"
 #include "app/MenuCommands.h"
 #include "app/MessageBoxes.h"
@@ -212,19 +213,17 @@ void TFormMain::Timer1Timer() {
 void TFormMain::ShowStartButton() {
   const StartButtonView& view = controller_.View();
   BitBtnStart->setText(Text(view.caption));
-  QPalette palette = BitBtnStart->palette();
   switch (view.colour) {
     case CaptionColour::WindowText:
-      palette.setColor(QPalette::ButtonText, this->palette().color(QPalette::WindowText));
+      BitBtnStart->SetCaptionColour(palette().color(QPalette::WindowText));
       break;
     case CaptionColour::BlackText:
-      palette.setColor(QPalette::ButtonText, Qt::black);
+      BitBtnStart->SetCaptionColour(Qt::black);
       break;
     case CaptionColour::RedText:
-      palette.setColor(QPalette::ButtonText, QColor(255, 0, 0));
+      BitBtnStart->SetCaptionColour(QColor(255, 0, 0));
       break;
   }
-  BitBtnStart->setPalette(palette);
   if (settings_ != nullptr) {
     settings_->SetDeviceListEnabled(view.deviceListEnabled);
   }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <memory>
 
+#include "app/CaptionButton.h"
 #include "app/text/QtTextPainter.h"
 #include "capture/CaptureController.h"
 #include "capture/CaptureEngine.h"
@@ -16,7 +17,6 @@ class QAction;
 class QCheckBox;
 class QFrame;
 class QLabel;
-class QPushButton;
 class QTimer;
 
 namespace vscope {
@@ -65,7 +65,7 @@ class TFormMain : public QMainWindow {
   QCheckBox* CheckBoxF2 = nullptr;
   TrackBar* TBarFX = nullptr;
   TrackBar* TBarFY = nullptr;
-  QPushButton* BitBtnStart = nullptr;
+  CaptionButton* BitBtnStart = nullptr;
   QAction* MenuExit = nullptr;
   QAction* MenuVolume = nullptr;
   QAction* MenuSettings = nullptr;

@@ -1,9 +1,12 @@
 #include "capture/AudioSelection.h"
 
 #include "capture/AlsaBackend.h"
+#include "capture/FaultPlan.h"
+#include "capture/FaultyBackend.h"
 #include "capture/NoDeviceBackend.h"
 #include "capture/PacedBackend.h"
 #include "capture/QueuedRecordingService.h"
+#include "capture/ShortBufferService.h"
 #include "capture/SimBackend.h"
 #include "capture/WavFileBackend.h"
 
@@ -11,6 +14,19 @@ namespace vscope {
 namespace {
 
 constexpr std::string_view kFilePrefix = "file:";
+constexpr std::string_view kFaultyPrefix = "faulty:";
+
+// "faulty:PLAN:INNER" split into the plan and the inner value, or false when it is no such value.
+bool SplitFaulty(std::string_view value, std::string_view& plan, std::string_view& inner) {
+  if (!value.starts_with(kFaultyPrefix)) {
+    return false;
+  }
+  value.remove_prefix(kFaultyPrefix.size());
+  const size_t colon = value.find(':');
+  plan = value.substr(0, colon);
+  inner = colon == std::string_view::npos ? std::string_view{} : value.substr(colon + 1);
+  return true;
+}
 
 }  // namespace
 
@@ -30,17 +46,32 @@ std::unique_ptr<AudioBackend> CreateAudioBackend(std::string_view value, std::st
     const std::string path(value.substr(kFilePrefix.size()));
     return PaceInRealTime(CreateWavFileBackend(path, error));
   }
-  error = std::string(AudioBackendVariable) + " must be alsa, sim, none or file:PATH, not \"" +
-          std::string(value) + "\".";
+  error = std::string(AudioBackendVariable) +
+          " must be alsa, sim, none, file:PATH or faulty:PLAN:VALUE, not \"" + std::string(value) +
+          "\".";
   return nullptr;
 }
 
 std::unique_ptr<RecordingService> CreateRecordingService(const char* value, std::string& error) {
-  std::unique_ptr<AudioBackend> backend = CreateAudioBackend(value ? value : "", error);
+  std::string_view chosen = value ? value : "";
+  std::string_view planText;
+  std::optional<FaultPlan> plan;
+  if (SplitFaulty(chosen, planText, chosen)) {
+    plan = ParseFaultPlan(planText, error);
+    if (!plan) {
+      return nullptr;
+    }
+  }
+  std::unique_ptr<AudioBackend> backend = CreateAudioBackend(chosen, error);
   if (!backend) {
     return nullptr;
   }
-  return std::make_unique<QueuedRecordingService>(std::move(backend));
+  if (!plan) {
+    return std::make_unique<QueuedRecordingService>(std::move(backend));
+  }
+  return ReturnBuffersShort(
+      std::make_unique<QueuedRecordingService>(InjectDeviceFaults(std::move(backend), *plan)),
+      plan->shortBufferEvery);
 }
 
 }  // namespace vscope

@@ -3,6 +3,8 @@
 // Which kind of input the program records from, chosen by the environment variable
 // VANTOR_SCOPE_AUDIO: "alsa" (the default, also when unset or empty), "sim" (test-signal
 // devices), "none" (no device at all) or "file:PATH" (a WAV file played as live input).
+// "faulty:PLAN:VALUE" records from the input VALUE names with the faults of PLAN injected
+// (see FaultPlan.h), for soak runs; "faulty::sim" is the simulated devices without faults.
 
 #include <memory>
 #include <string>

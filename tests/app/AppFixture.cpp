@@ -45,15 +45,20 @@ std::unique_ptr<AudioBackend> SingleDeviceBackend(const char* name, uint32_t for
 }
 
 void AppFixture::Create(std::unique_ptr<AudioBackend> backend,
-                        QueuedRecordingService::Filling filling) {
+                        QueuedRecordingService::Filling filling, uint32_t shortBufferEvery) {
   ASSERT_TRUE(dir_.isValid());
   service = std::make_unique<QueuedRecordingService>(std::move(backend), filling);
+  RecordingService* front = service.get();
+  if (shortBufferEvery > 0) {
+    shortBuffers = std::make_unique<ShortBufferService>(*service, shortBufferEvery);
+    front = shortBuffers.get();
+  }
   state = std::make_unique<ScopeState>();
-  main = std::make_unique<TFormMain>(*state, *service, messages, ProgramPath());
+  main = std::make_unique<TFormMain>(*state, *front, messages, ProgramPath());
   about = std::make_unique<TFormAbout>();
   TFormMain* window = main.get();
   settings = std::make_unique<TFormSettings>(
-      *state, *service, messages,
+      *state, *front, messages,
       [window](const QString& caption) { window->setWindowTitle(caption); });
   main->SetSecondaryWindows(about.get(), settings.get());
 }

@@ -13,6 +13,7 @@
 #include "app/TFormMain.h"
 #include "app/TFormSettings.h"
 #include "capture/QueuedRecordingService.h"
+#include "capture/ShortBufferService.h"
 #include "state/ScopeState.h"
 
 namespace vscope::testing {
@@ -38,8 +39,10 @@ std::unique_ptr<AudioBackend> SingleDeviceBackend(const char* name, uint32_t for
 // path in a temporary folder of the test's own (the INI file lands there).
 class AppFixture : public ::testing::Test {
  protected:
+  // With `shortBufferEvery` above 0 the windows see the service through a ShortBufferService.
   void Create(std::unique_ptr<AudioBackend> backend,
-              QueuedRecordingService::Filling filling = QueuedRecordingService::Filling::Manual);
+              QueuedRecordingService::Filling filling = QueuedRecordingService::Filling::Manual,
+              uint32_t shortBufferEvery = 0);
   void TearDown() override;
   QString ProgramPath() const { return dir_.filePath(QStringLiteral("vantor-scope")); }
   QString IniPath() const { return dir_.filePath(QStringLiteral("vantor-scope.INI")); }
@@ -55,6 +58,7 @@ class AppFixture : public ::testing::Test {
 
   RecordingMessages messages;
   std::unique_ptr<QueuedRecordingService> service;
+  std::unique_ptr<ShortBufferService> shortBuffers;
   std::unique_ptr<ScopeState> state;
   std::unique_ptr<TFormMain> main;
   std::unique_ptr<TFormAbout> about;

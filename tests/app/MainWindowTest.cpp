@@ -174,10 +174,14 @@ TEST_F(MainWindow, StartDrawsFramesAndStopEndsTheRun) {
     if (frames == 1) {
       EXPECT_EQ(main->BitBtnStart->text(), QStringLiteral("STOP"));
       EXPECT_FALSE(settings->CmbBoxInDev->isEnabled());
+      // The flashing leaves the button's palette alone: a new palette on every tick would
+      // leave a stale button face in the style's pixmap cache each time.
+      const qint64 face = main->BitBtnStart->palette().cacheKey();
       for (int tick = 0; tick < 3; ++tick) {
         main->Timer1Timer();
-        colours.push_back(main->BitBtnStart->palette().color(QPalette::ButtonText).name());
+        colours.push_back(main->BitBtnStart->CaptionColour().name());
       }
+      EXPECT_EQ(main->BitBtnStart->palette().cacheKey(), face);
     }
     if (frames == 12) {
       main->BitBtnStart->click();
@@ -188,7 +192,7 @@ TEST_F(MainWindow, StartDrawsFramesAndStopEndsTheRun) {
   EXPECT_FALSE(state->Recording);
   EXPECT_FALSE(main->Engine().DeviceOpen());
   EXPECT_EQ(main->BitBtnStart->text(), QStringLiteral("START"));
-  EXPECT_EQ(main->BitBtnStart->palette().color(QPalette::ButtonText), QColor(Qt::black));
+  EXPECT_EQ(main->BitBtnStart->CaptionColour(), QColor(Qt::black));
   EXPECT_TRUE(settings->CmbBoxInDev->isEnabled());
   // The simulated signals reached both plots on the window surface.
   EXPECT_GT(RowsShowing(surface, state->TimeRect, Yellow), 20);

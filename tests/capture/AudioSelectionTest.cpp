@@ -43,7 +43,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SelectionCase{"Sim", "sim", 3}, SelectionCase{"None", "none", 0},
                       SelectionCase{"Unset", nullptr, kAny}, SelectionCase{"Alsa", "alsa", kAny},
                       SelectionCase{"MissingFile", "file:/nonexistent/a.wav", -1},
-                      SelectionCase{"Unknown", "pulse", -1}, SelectionCase{"WrongCase", "SIM", -1}),
+                      SelectionCase{"Unknown", "pulse", -1}, SelectionCase{"WrongCase", "SIM", -1},
+                      SelectionCase{"FaultySim", "faulty:open=2,shortbuf=3:sim", 3},
+                      SelectionCase{"FaultyNone", "faulty::none", 0},
+                      SelectionCase{"FaultyBadPlan", "faulty:open=0:sim", -1},
+                      SelectionCase{"FaultyBadInner", "faulty:open=2:pulse", -1}),
     [](const ::testing::TestParamInfo<SelectionCase>& param) {
       return std::string(param.param.name);
     });

@@ -1,0 +1,82 @@
+// Any bytes as a WAV file offered as the input: the header check never reads outside the bytes
+// it is given and never promises more audio than the file holds, and a file it lets through
+// the sound file library must open and play, looping, without failing.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "FuzzSupport.h"
+#include "capture/WavFileBackend.h"
+#include "capture/WavHeader.h"
+
+namespace vscope::fuzz {
+namespace {
+
+void CheckLayout(const WavCheck& check, uint64_t fileSize) {
+  if (!check.problem.empty()) {
+    return;
+  }
+  const WavLayout& l = check.layout;
+  FUZZ_CHECK(l.sampleRate == 22050 || l.sampleRate == 44100);
+  FUZZ_CHECK(l.frames >= l.sampleRate / 10);
+  // RIFF header, a whole plain fmt chunk and the data chunk's header come first.
+  FUZZ_CHECK(l.dataOffset >= 12 + 8 + 16 + 8);
+  FUZZ_CHECK(l.dataOffset <= fileSize && l.frames <= (fileSize - l.dataOffset) / 4);
+}
+
+void CheckHeader(std::span<const uint8_t> bytes) {
+  const auto head = bytes.first(std::min(bytes.size(), kWavHeadBytes));
+  CheckLayout(CheckWavHeader(head, bytes.size()), bytes.size());
+  // A file much longer than the part that was read: sizes must still come from the file.
+  const uint64_t longer = bytes.size() + (uint64_t{1} << 20);
+  CheckLayout(CheckWavHeader(head, longer), longer);
+}
+
+void CheckBackend(std::span<const uint8_t> bytes) {
+  static const ScratchDir dir;
+  static const std::string path = dir.path() + "/input.wav";
+  {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  }
+  std::string error;
+  const auto backend = WavFileBackend::Open(path, error);
+  if (!backend) {
+    FUZZ_CHECK(error.starts_with(path + ": ") && error.size() > path.size() + 2);
+    return;
+  }
+  FUZZ_CHECK(error.empty());
+  const uint32_t rate = backend->SampleRate();
+  FUZZ_CHECK(rate == 22050 || rate == 44100);
+  FUZZ_CHECK(backend->WholeBuffers() >= 1);
+  FUZZ_CHECK(backend->Frames() * 4 <= bytes.size());
+  const auto devices = backend->ListDevices();
+  FUZZ_CHECK(devices.size() == 1);
+  FUZZ_CHECK(devices[0].dwFormats == (rate == 44100 ? WAVE_FORMAT_4S16 : WAVE_FORMAT_2S16));
+
+  const WAVEFORMATEX format{WAVE_FORMAT_PCM, 2, rate, rate * 4, 4, 16, 0};
+  std::unique_ptr<FrameSource> source;
+  FUZZ_CHECK(backend->OpenSource(0, format, source) == MMSYSERR_NOERROR && source);
+  // Past the end of the audio and round again, as a live run would.
+  const size_t frames = static_cast<size_t>(std::min<uint64_t>(backend->Frames(), 1 << 16)) + 7;
+  std::vector<int16_t> samples(frames * 2);
+  const FrameSource::ReadResult got = source->Read(samples.data(), frames);
+  FUZZ_CHECK(!got.failed && got.frames == frames);
+}
+
+}  // namespace
+}  // namespace vscope::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::span<const uint8_t> bytes(data, size);
+  vscope::fuzz::CheckHeader(bytes);
+  vscope::fuzz::CheckBackend(bytes);
+  return 0;
+}
