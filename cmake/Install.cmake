@@ -2,9 +2,11 @@
 #
 #   include(cmake/Install.cmake)     (in the top-level CMakeLists.txt, after project())
 #   vs_install_program(<target>)     (after vs_add_help_file(<target>), if the help is wanted)
+#   vs_install_tool(<target>)
 #
-# installs the program into <prefix>/bin with its help file beside it, its icon into
-# share/icons/hicolor/32x32/apps and its desktop entry into share/applications.
+# vs_install_program installs the program into <prefix>/bin with its help file beside it, its
+# icon into share/icons/hicolor/32x32/apps and its desktop entry into share/applications.
+# vs_install_tool installs a command-line companion (the renderer) into <prefix>/bin.
 #
 # The program writes its INI file beside itself, so it belongs where its user can write. Without
 # a prefix of the user's choice the prefix is ~/.local; a system prefix such as /usr or
@@ -29,10 +31,14 @@ if(vs_prefix_problem)
 endif()
 unset(vs_prefix_problem)
 
-function(vs_install_program target)
-  # Checked first, before anything is copied, with the prefix of this install run.
+# Checked first, before anything is copied, with the prefix of this install run.
+function(vs_refuse_unusable_prefix_on_install)
   install(CODE "include(\"${VS_INSTALL_PREFIX_CHECK}\")
 vs_refuse_unusable_prefix(\"\${CMAKE_INSTALL_PREFIX}\")")
+endfunction()
+
+function(vs_install_program target)
+  vs_refuse_unusable_prefix_on_install()
   install(TARGETS ${target} RUNTIME DESTINATION bin)
   get_target_property(help_file ${target} VS_HELP_FILE)
   if(help_file)
@@ -41,4 +47,11 @@ vs_refuse_unusable_prefix(\"\${CMAKE_INSTALL_PREFIX}\")")
   install(FILES ${VS_INSTALL_DATA_DIR}/vantor-scope.png
           DESTINATION share/icons/hicolor/32x32/apps)
   install(FILES ${VS_INSTALL_DATA_DIR}/vantor-scope.desktop DESTINATION share/applications)
+endfunction()
+
+# The tools go where the program goes, under the same prefix rule, so that an install never
+# leaves half the files behind.
+function(vs_install_tool target)
+  vs_refuse_unusable_prefix_on_install()
+  install(TARGETS ${target} RUNTIME DESTINATION bin)
 endfunction()

@@ -83,4 +83,10 @@ if(vs_realaudio_sources)
       SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]" TIMEOUT 120)
 endif()
 
+# The renderer: its toolkit-free pieces, and the tool itself run as a process next to the
+# program's main window driven offscreen.
+if(TARGET vscope_render)
+  add_subdirectory(render)
+endif()
+
 include(${CMAKE_CURRENT_SOURCE_DIR}/fuzz/Fuzz.cmake)

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/MessageBoxes.h"
+#include "app/ProgramIcon.h"
 #include "app/StatsFile.h"
 #include "app/TFormAbout.h"
 #include "app/TFormMain.h"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QIcon>
 #include <QWidget>
 
 class QLabel;
@@ -31,8 +30,5 @@ class TFormAbout : public QWidget {
   bool shownBefore_ = false;
   bool hasBanner_ = false;
 };
-
-// The program's icon, built into the program.
-QIcon ProgramIcon();
 
 }  // namespace vscope

@@ -14,6 +14,7 @@
 #include "app/ClientArea.h"
 #include "app/MenuCommands.h"
 #include "app/MessageBoxes.h"
+#include "app/ProgramIcon.h"
 #include "app/TFormAbout.h"
 #include "app/TFormSettings.h"
 #include "app/TrackBar.h"
@@ -60,6 +61,7 @@ TFormMain::TFormMain(ScopeState& state, RecordingService& service, MessageBoxes&
       engine_(state, service),
       controller_(state, engine_) {
   setWindowTitle(QString::fromUtf8(ApplicationTitle));
+  setWindowIcon(ProgramIcon());
   windowSurface_.SetTextPainter(&textPainter_);
   Client = new ClientArea(windowSurface_, this);
   Client->setMinimumSize(kMinClientWidth, kMinClientHeight);
@@ -84,7 +86,13 @@ TFormMain::TFormMain(ScopeState& state, RecordingService& service, MessageBoxes&
     Client->ShowChanges();
   });
   engine_.SetMessagePump([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
-  Client->SetSizeChanged([this] { FormPaint(); });
+  // Qt sizes the client area while showing the window, before the show event: the stored
+  // slider positions must apply first, so that the first paint draws their scales once.
+  Client->SetSizeChanged([this] {
+    if (shown_) {
+      FormPaint();
+    }
+  });
 }
 
 TFormMain::~TFormMain() {

@@ -4,28 +4,39 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <algorithm>
 
 #include "app/Fonts.h"
+#include "app/FormPlacement.h"
 #include "app/MessageBoxes.h"
 #include "capture/DeviceSelection.h"
 
 namespace vscope {
 namespace {
 
-QFrame* MakeLine(QWidget* parent, int left, int top, int width, int height) {
-  // A bevel that shows only its bottom line.
+// The form's client area holds its controls with the form's margins; the outer size of the
+// form (334 x 237 with the frame) is the window manager's business here.
+constexpr int kClientWidth = 326;
+constexpr int kClientHeight = 203;
+
+// A bevel that shows only its bottom line. It runs from just right of its label to its fixed
+// right end, so it starts later by as much as the label had to grow for our font.
+QFrame* MakeBottomLine(QWidget* parent, const QLabel* label, int labelFormWidth, int left, int top,
+                       int width, int height) {
+  const int start = left + std::max(0, label->width() - labelFormWidth);
   auto* line = new QFrame(parent);
   line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
-  line->setGeometry(left, top + height - 2, width, 2);
+  line->setGeometry(start, top + height - 2, left + width - start, 2);
   return line;
 }
 
 QCheckBox* MakeBox(QWidget* parent, const QString& text, int left, int top, int width, int height,
                    bool ticked) {
   auto* box = new QCheckBox(text, parent);
-  box->setGeometry(left, top, width, height);
+  PlaceWidened(box, left, top, width, height);
   box->setChecked(ticked);
   return box;
 }
@@ -44,14 +55,15 @@ TFormSettings::TFormSettings(ScopeState& state, RecordingService& service, Messa
   setAttribute(Qt::WA_QuitOnClose, false);
   setWindowTitle(QStringLiteral("Settings"));
   setFont(WindowFont());
-  resize(326, 203);
+  resize(kClientWidth, kClientHeight);
+  move(264, 155);
 
   LabDeviceIn = new QLabel(QStringLiteral("Audio Device"), this);
-  LabDeviceIn->setGeometry(28, 12, 70, 13);
-  MakeLine(this, 96, 12, 203, 9);
+  PlaceWidened(LabDeviceIn, 28, 12, 64, 13);
+  MakeBottomLine(this, LabDeviceIn, 64, 96, 12, 203, 9);
   Labsynco = new QLabel(QStringLiteral("Synchronization"), this);
-  Labsynco->setGeometry(28, 76, 80, 13);
-  MakeLine(this, 106, 66, 191, 19);
+  PlaceWidened(Labsynco, 28, 76, 75, 13);
+  MakeBottomLine(this, Labsynco, 75, 106, 66, 191, 19);
 
   CmbBoxInDev = new QComboBox(this);
   CmbBoxInDev->setEditable(true);
@@ -59,9 +71,13 @@ TFormSettings::TFormSettings(ScopeState& state, RecordingService& service, Messa
   CmbBoxInDev->setGeometry(28, 38, 171, 21);
   BtnOK = new QPushButton(QStringLiteral("OK"), this);
   BtnOK->setGeometry(132, 146, 69, 25);
-  ChBoxDCoffset = MakeBox(this, QStringLiteral("DC offset"), 222, 40, 80, 17, false);
-  ChBoxSyncro1 = MakeBox(this, QStringLiteral("1 Channel"), 66, 98, 90, 19, true);
-  ChBoxSyncro2 = MakeBox(this, QStringLiteral("2 Channel"), 190, 98, 90, 19, false);
+  ChBoxDCoffset = MakeBox(this, QStringLiteral("DC offset"), 222, 40, 67, 17, false);
+  ChBoxSyncro1 = MakeBox(this, QStringLiteral("1 Channel"), 66, 98, 79, 19, true);
+  ChBoxSyncro2 = MakeBox(this, QStringLiteral("2 Channel"), 190, 98, 71, 19, false);
+  setTabOrder(CmbBoxInDev, BtnOK);
+  setTabOrder(BtnOK, ChBoxDCoffset);
+  setTabOrder(ChBoxDCoffset, ChBoxSyncro1);
+  setTabOrder(ChBoxSyncro1, ChBoxSyncro2);
 
   // Creation: every device's name, in device order, so the entry index is the device number.
   const DeviceList list = FillDeviceList(s_, service_);
@@ -70,9 +86,12 @@ TFormSettings::TFormSettings(ScopeState& state, RecordingService& service, Messa
   }
   CmbBoxInDev->setEditText(QString::fromStdString(list.text));
 
-  connect(CmbBoxInDev, &QComboBox::currentIndexChanged, this, &TFormSettings::CmbBoxInDevChange);
-  // A typed name that matches no entry reaches the handler as index -1.
-  connect(CmbBoxInDev, &QComboBox::editTextChanged, this, [this](const QString& text) {
+  // Every choice the user makes in the list, also of the entry already shown; the program's
+  // own selections do not come this way.
+  connect(CmbBoxInDev, &QComboBox::activated, this, &TFormSettings::CmbBoxInDevChange);
+  // A typed name that matches no entry selects none and reaches the handler as index -1. One
+  // that matches an entry is chosen when the typing ends and arrives through `activated`.
+  connect(CmbBoxInDev->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
     if (CmbBoxInDev->findText(text, Qt::MatchFixedString) < 0) {
       CmbBoxInDevChange(-1);
     }

@@ -20,6 +20,11 @@ int main(int argc, char** argv) {
                                        vscope::MessageBoxes::Kind::Error);
     return 1;
   }
-  return vscope::RunProgram(*service, vscope::DesktopMessageBoxes(),
-                            QString::fromStdString(vscope::RunningProgramPath()));
+  // The kernel's word on where the program lies; Qt's own search where /proc is not mounted, so
+  // that the INI file never lands in whatever folder the program was started from.
+  QString programPath = QString::fromStdString(vscope::RunningProgramPath());
+  if (programPath.isEmpty()) {
+    programPath = QCoreApplication::applicationFilePath();
+  }
+  return vscope::RunProgram(*service, vscope::DesktopMessageBoxes(), programPath);
 }

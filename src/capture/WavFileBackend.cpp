@@ -11,25 +11,10 @@
 
 #include "capture/CapsName.h"
 #include "capture/WavFileSource.h"
+#include "state/FileDescriptor.h"
 
 namespace vscope {
 namespace {
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) {
-      close(fd_);
-    }
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // Reads the start of the file and its size; on failure returns the reason.
 std::string ReadHead(const std::string& path, std::vector<uint8_t>& head, uint64_t& size) {

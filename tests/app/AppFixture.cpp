@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 
+#include <QFile>
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
@@ -60,6 +61,17 @@ void AppFixture::Create(std::unique_ptr<AudioBackend> backend,
       *state, *front, messages,
       [window](const QString& caption) { window->setWindowTitle(caption); });
   main->SetSecondaryWindows(about.get(), settings.get());
+}
+
+void AppFixture::WriteIni(const QByteArray& bytes) const {
+  QFile file(IniPath());
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QByteArray AppFixture::IniBytes() const {
+  QFile file(IniPath());
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void AppFixture::TearDown() {

@@ -46,6 +46,10 @@ class AppFixture : public ::testing::Test {
   void TearDown() override;
   QString ProgramPath() const { return dir_.filePath(QStringLiteral("vantor-scope")); }
   QString IniPath() const { return dir_.filePath(QStringLiteral("vantor-scope.INI")); }
+  QString Folder() const { return dir_.path(); }
+  void WriteIni(const QByteArray& bytes) const;
+  // The INI file's bytes; empty when there is none.
+  QByteArray IniBytes() const;
 
   // Clicks START and, on every pass of the capture, completes one buffer and calls `step` with
   // the number of frames drawn so far; `step` ends the run (STOP, close) when it has seen enough.

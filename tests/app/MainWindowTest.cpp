@@ -6,6 +6,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
+#include <ostream>
+#include <vector>
 
 #include "AppFixture.h"
 #include "app/ClientArea.h"
@@ -32,6 +35,8 @@ struct StartCase {
   const char* name;
   uint32_t formats;
   const char* samples;
+  // Test listings show the case's name rather than its bytes.
+  friend void PrintTo(const StartCase& c, std::ostream* os) { *os << c.label; }
 };
 
 class StartState : public AppFixture, public ::testing::WithParamInterface<StartCase> {};
@@ -56,6 +61,25 @@ INSTANTIATE_TEST_SUITE_P(Devices, StartState,
                                            StartCase{"Rate22050", "Low Rate", 0x80, "551"},
                                            StartCase{"NoRate", "Mono Only", 0x8, "0"}),
                          [](const auto& p) { return std::string(p.param.label); });
+
+// The stored positions take effect before the first paint, so it draws each plot's labels
+// once, at the stored scale: painting again changes nothing.
+using FirstShow = AppFixture;
+
+TEST_F(FirstShow, StoredScalesApplyBeforeTheFirstPaint) {
+  Create(CreateSimBackend());
+  QFile ini(IniPath());
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.write("[Scales]\r\nAX=4\r\nFX=3\r\n");
+  ini.close();
+  main->show();
+  EXPECT_EQ(state->TimeBaseMs, 1.0f);
+  const Surface& surface = main->WindowSurface();
+  const std::vector<uint32_t> first(surface.Bits(),
+                                    surface.Bits() + surface.Width() * surface.Height());
+  main->FormPaint();
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), surface.Bits()));
+}
 
 class MainWindow : public AppFixture {
  protected:

@@ -44,7 +44,7 @@ expect_help_file("${build}/vantor-scope.chm")
 
 run(TRUE ${CMAKE_COMMAND} --install "${build}")
 set(prefix "${WORK}/home/.local")
-foreach(file bin/vantor-scope share/icons/hicolor/32x32/apps/vantor-scope.png
+foreach(file bin/vantor-scope bin/vantor-scope-render share/icons/hicolor/32x32/apps/vantor-scope.png
              share/applications/vantor-scope.desktop)
   if(NOT EXISTS "${prefix}/${file}")
     message(FATAL_ERROR "the default install did not create ${prefix}/${file}:\n${output}")

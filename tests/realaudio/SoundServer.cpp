@@ -1,5 +1,11 @@
 #include "realaudio/SoundServer.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 
@@ -27,8 +33,28 @@ void UseServer(const std::filesystem::path& dir) {
   unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
-std::string Quoted(const std::string& text) {
-  return "'" + text + "'";
+// Runs the sound-server script with its output discarded; true when it exits with 0. The
+// arguments go to the script as they are, without a shell.
+bool RunScript(const char* verb, const std::string& dir) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::string bash = "bash", script = VS_SOUND_SCRIPT, action = verb, folder = dir;
+  char* argv[] = {bash.data(), script.data(), action.data(), folder.data(), nullptr};
+  pid_t pid = 0;
+  const int failed = posix_spawnp(&pid, "bash", &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) {
+    return false;
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      return false;
+    }
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace
@@ -51,18 +77,14 @@ PrivateSoundServer::PrivateSoundServer() {
     return;
   }
   dir_ = pattern;
-  const std::string command =
-      "bash " + Quoted(VS_SOUND_SCRIPT) + " start " + Quoted(dir_.string()) + " >/dev/null 2>&1";
-  running_ = std::system(command.c_str()) == 0;
+  running_ = RunScript("start", dir_.string());
 }
 
 void PrivateSoundServer::Stop() {
   if (dir_.empty()) {
     return;
   }
-  const std::string command =
-      "bash " + Quoted(VS_SOUND_SCRIPT) + " stop " + Quoted(dir_.string()) + " >/dev/null 2>&1";
-  [[maybe_unused]] const int ignored = std::system(command.c_str());
+  RunScript("stop", dir_.string());
   running_ = false;
 }
 

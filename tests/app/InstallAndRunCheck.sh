@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Installs the built program into a prefix of its own and checks what lands there: the
+# program with its help file beside it, the icon and the desktop entry. Then runs the installed
+# program on a private X server, leaves it through File > Exit and checks that it kept its
+# slider positions in the INI file beside itself.
+#
+#   InstallAndRunCheck.sh <build folder> <source folder> <scratch folder>
+set -euo pipefail
+
+build=$1
+source=$2
+work=$3
+prefix="$work/prefix"
+
+fail() {
+  printf 'FAIL: %s\n' "$*" >&2
+  exit 1
+}
+
+xvfb_pid=
+program_pid=
+cleanup() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+
+rm -rf "$work"
+mkdir -p "$work"
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
+  fail "cmake --install failed: $(cat "$work/install.log")"
+
+program="$prefix/bin/vantor-scope"
+[ -x "$program" ] || fail "no program at $program"
+[ "$(head -c 4 "$prefix/bin/vantor-scope.chm" 2>/dev/null)" = ITSF ] ||
+  fail "no help file beside the program"
+icon="$prefix/share/icons/hicolor/32x32/apps/vantor-scope.png"
+cmp -s "$icon" "$source/data/vantor-scope.png" || fail "the icon is not at $icon"
+entry="$prefix/share/applications/vantor-scope.desktop"
+cmp -s "$entry" "$source/data/vantor-scope.desktop" || fail "the desktop entry is not at $entry"
+# The entry starts the program and shows the icon by the names they were installed under.
+grep -qx 'Exec=vantor-scope' "$entry" || fail "the desktop entry starts another program"
+grep -qx 'Icon=vantor-scope' "$entry" || fail "the desktop entry names another icon"
+[ ! -e "$prefix/bin/vantor-scope.INI" ] || fail "an INI file was installed"
+
+command -v Xvfb >/dev/null || fail "Xvfb is missing (Debian xvfb)"
+command -v xdotool >/dev/null || fail "xdotool is missing (Debian xdotool)"
+
+# A display number of Xvfb's own choosing, so parallel runs do not collide.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n 1 "$work/display")"
+
+QT_QPA_PLATFORM=xcb VANTOR_SCOPE_AUDIO=sim "$program" >"$work/program.log" 2>&1 &
+program_pid=$!
+window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Vantor Scope - ' | head -n 1) ||
+  fail "the installed program showed no window: $(cat "$work/program.log")"
+
+# File > Exit from the keyboard; tried again should a key arrive before the menu is open.
+xdotool windowfocus --sync "$window"
+for _ in $(seq 10); do
+  kill -0 "$program_pid" 2>/dev/null || break
+  xdotool key alt+f
+  sleep 0.5
+  xdotool key Return
+  sleep 1
+done
+if kill -0 "$program_pid" 2>/dev/null; then
+  fail "the program did not end through File > Exit"
+fi
+wait "$program_pid" || fail "the program ended with $?: $(cat "$work/program.log")"
+program_pid=
+
+printf '[Scales]\r\nAX=1\r\nAY=1\r\nFX=1\r\nFY=1\r\n' >"$work/expected.INI"
+cmp -s "$prefix/bin/vantor-scope.INI" "$work/expected.INI" ||
+  fail "no INI file with the four positions beside the installed program"
+echo "installed and ran: $prefix"

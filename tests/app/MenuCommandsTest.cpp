@@ -1,0 +1,137 @@
+// "Volume Control..." and "Help Contents": what they start or open, that they never wait for
+// it, and that nothing is reported when nothing can start.
+#include <QAction>
+#include <QDesktopServices>
+#include <QFile>
+#include <QTest>
+#include <QUrl>
+#include <string>
+
+#include "AppFixture.h"
+#include "app/MenuCommands.h"
+#include "capture/SimBackend.h"
+
+namespace vscope::testing {
+namespace {
+
+// Catches what the program hands to the desktop's opener.
+class OpenedUrls : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> urls;
+ public slots:
+  void Open(const QUrl& url) { urls.push_back(url); }
+};
+
+// Runs the test with PATH set to the given folders, and puts it back afterwards.
+class SearchPath {
+ public:
+  explicit SearchPath(const QString& path) : saved_(qgetenv("PATH")) {
+    qputenv("PATH", path.toLocal8Bit());
+  }
+  ~SearchPath() { qputenv("PATH", saved_); }
+  SearchPath(const SearchPath&) = delete;
+  SearchPath& operator=(const SearchPath&) = delete;
+
+ private:
+  QByteArray saved_;
+};
+
+class MenuCommands : public AppFixture {
+ protected:
+  void SetUp() override {
+    Create(CreateSimBackend());
+    main->show();
+  }
+  // An executable shell script in the test's folder.
+  void WriteScript(const QString& name, const QByteArray& body) const {
+    QFile file(Folder() + QStringLiteral("/") + name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\n" + body);
+    file.close();
+    ASSERT_TRUE(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+  }
+};
+
+TEST_F(MenuCommands, VolumeControlPrefersPavucontrolOnItsInputTab) {
+  WriteScript(QStringLiteral("pavucontrol"), "exit 0\n");
+  {
+    const SearchPath path(Folder());
+    const ProgramCommand command = VolumeControlCommand();
+    EXPECT_EQ(command.program, QStringLiteral("pavucontrol"));
+    EXPECT_EQ(command.arguments, QStringList{QStringLiteral("--tab=4")});
+  }
+  {
+    const SearchPath path(Folder() + QStringLiteral("/nothing-here"));
+    const ProgramCommand command = VolumeControlCommand();
+    EXPECT_EQ(command.program, QStringLiteral("x-terminal-emulator"));
+    EXPECT_EQ(command.arguments, (QStringList{QStringLiteral("-e"), QStringLiteral("alsamixer"),
+                                              QStringLiteral("-V"), QStringLiteral("capture")}));
+  }
+}
+
+TEST_F(MenuCommands, VolumeControlStartsTheMixerWithoutWaitingForIt) {
+  // The stand-in mixer records its arguments, one a line, and then waits to be released.
+  WriteScript(QStringLiteral("pavucontrol"),
+              "d=${0%/*}\n"
+              "printf '%s\\n' \"$@\" > \"$d/arguments.part\" && mv \"$d/arguments.part\" "
+              "\"$d/arguments\"\n"
+              "i=0\n"
+              "while [ ! -e \"$d/release\" ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done\n"
+              ": > \"$d/finished\"\n");
+  const SearchPath path(Folder() + QStringLiteral(":/usr/bin:/bin"));
+  main->MenuVolume->trigger();
+  QFile arguments(Folder() + QStringLiteral("/arguments"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return arguments.exists(); }, 10000));
+  // The handler has returned while the mixer still runs.
+  EXPECT_FALSE(QFile::exists(Folder() + QStringLiteral("/finished")));
+  ASSERT_TRUE(arguments.open(QIODevice::ReadOnly));
+  EXPECT_EQ(arguments.readAll(), QByteArray("--tab=4\n"));
+  EXPECT_TRUE(messages.shown.empty());
+  // Released, it ends before the test's folder goes.
+  QFile release(Folder() + QStringLiteral("/release"));
+  ASSERT_TRUE(release.open(QIODevice::WriteOnly));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(Folder() + QStringLiteral("/finished")); },
+                              10000));
+}
+
+TEST_F(MenuCommands, NothingIsReportedWhenNoMixerCanStart) {
+  const SearchPath path(Folder() + QStringLiteral("/nothing-here"));
+  main->MenuVolume->trigger();
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_TRUE(main->isVisible());
+}
+
+TEST_F(MenuCommands, HelpContentsOpensTheChmFileBesideTheProgram) {
+  OpenedUrls opened;
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "Open");
+  main->menuContents->trigger();
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+  ASSERT_EQ(opened.urls.size(), 1);
+  EXPECT_EQ(opened.urls[0].toLocalFile(), Folder() + QStringLiteral("/vantor-scope.chm"));
+  // No help file exists there, and nothing says so.
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST(HelpFileUrl, KeepsTheWholePathWhateverItsCharacters) {
+  struct Case {
+    const char* program;
+    const char* help;
+  };
+  const Case cases[] = {
+      {"/opt/scope/vantor-scope", "/opt/scope/vantor-scope.chm"},
+      {"/opt/scope/vantor-scope.bin", "/opt/scope/vantor-scope.chm"},
+      {"/home/a b/#1 100%/v.2/scope", "/home/a b/#1 100%/v.2/scope.chm"},
+      {"/home/x?y/scope", "/home/x?y/scope.chm"},
+  };
+  for (const Case& c : cases) {
+    const QUrl url = HelpFileUrl(c.program);
+    EXPECT_TRUE(url.isLocalFile()) << c.program;
+    EXPECT_EQ(url.toLocalFile().toStdString(), std::string(c.help));
+  }
+}
+
+}  // namespace
+}  // namespace vscope::testing
+
+#include "MenuCommandsTest.moc"

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "render/RenderOptions.h"
+
+namespace vscope {
+namespace {
+
+ParsedOptions Parse(std::vector<std::string_view> args) {
+  return ParseRenderOptions(args);
+}
+
+TEST(RenderOptions, DefaultsAreTheWindowAtStart) {
+  const ParsedOptions parsed = Parse({"in.wav", "out.png"});
+  ASSERT_EQ(parsed.error, "");
+  const RenderOptions& o = parsed.options;
+  EXPECT_EQ(o.input, "in.wav");
+  EXPECT_EQ(o.output, "out.png");
+  EXPECT_FALSE(o.json);
+  EXPECT_FALSE(o.help);
+  const RenderSettings& s = o.settings;
+  EXPECT_EQ(s.width, 694);
+  EXPECT_EQ(s.height, 508);
+  EXPECT_EQ(std::vector<int32_t>({s.timeBase, s.timeAmp, s.span, s.freqAmp}),
+            std::vector<int32_t>({1, 1, 1, 1}));
+  EXPECT_TRUE(s.boxes.CheckBoxA1 && s.boxes.CheckBoxA2 && s.boxes.CheckBoxF1 && s.boxes.CheckBoxF2);
+  EXPECT_TRUE(s.syncCh1);
+  EXPECT_FALSE(s.syncCh2);
+  EXPECT_FALSE(s.dcRemoval);
+  EXPECT_FALSE(s.frame);
+}
+
+struct GoodCase {
+  const char* label;
+  std::vector<std::string_view> args;
+  std::function<bool(const RenderOptions&)> holds;
+};
+void PrintTo(const GoodCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
+class GoodOptions : public ::testing::TestWithParam<GoodCase> {};
+
+TEST_P(GoodOptions, AreTaken) {
+  const ParsedOptions parsed = Parse(GetParam().args);
+  ASSERT_EQ(parsed.error, "");
+  EXPECT_TRUE(GetParam().holds(parsed.options));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GoodOptions,
+    ::testing::Values(
+        GoodCase{"Size",
+                 {"--size", "800x600", "a.wav", "b.png"},
+                 [](const RenderOptions& o) {
+                   return o.settings.width == 800 && o.settings.height == 600;
+                 }},
+        GoodCase{"SmallestAndLargestSize",
+                 {"--size=632x487", "a.wav", "b.png", "--size", "8192x8192"},
+                 [](const RenderOptions& o) {
+                   return o.settings.width == 8192 && o.settings.height == 8192;
+                 }},
+        GoodCase{"SliderPositions",
+                 {"--time-base", "7", "--time-amp=3", "--span", "5", "--freq-amp", "2", "a.wav",
+                  "b.png"},
+                 [](const RenderOptions& o) {
+                   const RenderSettings& s = o.settings;
+                   return s.timeBase == 7 && s.timeAmp == 3 && s.span == 5 && s.freqAmp == 2;
+                 }},
+        GoodCase{"ChannelBoxes",
+                 {"--time-channels", "2", "--spectrum-channels", "none", "a.wav", "b.png"},
+                 [](const RenderOptions& o) {
+                   const CheckBoxStates& b = o.settings.boxes;
+                   return !b.CheckBoxA1 && b.CheckBoxA2 && !b.CheckBoxF1 && !b.CheckBoxF2;
+                 }},
+        GoodCase{"SyncBoth",
+                 {"--sync", "1,2", "a.wav", "b.png"},
+                 [](const RenderOptions& o) { return o.settings.syncCh1 && o.settings.syncCh2; }},
+        GoodCase{"SyncNone",
+                 {"--sync", "none", "a.wav", "b.png"},
+                 [](const RenderOptions& o) { return !o.settings.syncCh1 && !o.settings.syncCh2; }},
+        GoodCase{"OptionsAfterTheFiles",
+                 {"a.wav", "b.png", "--dc-removal", "--frame", "0", "--json", "s.json"},
+                 [](const RenderOptions& o) {
+                   return o.settings.dcRemoval && o.settings.frame == 0u && o.json == "s.json";
+                 }},
+        GoodCase{"FileNamesAfterDoubleDash",
+                 {"--frame", "12", "--", "-in.wav", "--out.png"},
+                 [](const RenderOptions& o) {
+                   return o.input == "-in.wav" && o.output == "--out.png" &&
+                          o.settings.frame == 12u;
+                 }},
+        GoodCase{"HelpNeedsNoFiles", {"--help"}, [](const RenderOptions& o) { return o.help; }}),
+    [](const auto& param) { return std::string(param.param.label); });
+
+struct BadCase {
+  const char* label;
+  std::vector<std::string_view> args;
+  const char* message;  // what the error must say
+};
+void PrintTo(const BadCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
+class BadOptions : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadOptions, AreRefusedWithAReason) {
+  const ParsedOptions parsed = Parse(GetParam().args);
+  EXPECT_NE(parsed.error.find(GetParam().message), std::string::npos) << parsed.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadOptions,
+    ::testing::Values(
+        BadCase{"Unknown", {"--colour", "a.wav", "b.png"}, "unknown option \"--colour\""},
+        BadCase{"TimeBaseAbove", {"--time-base", "8", "a.wav", "b.png"}, "from 1 to 7, not \"8\""},
+        BadCase{"TimeAmpZero", {"--time-amp", "0", "a.wav", "b.png"}, "--time-amp must be"},
+        BadCase{"SpanSix", {"--span", "6", "a.wav", "b.png"}, "from 1 to 5"},
+        BadCase{"FreqAmpText", {"--freq-amp", "two", "a.wav", "b.png"}, "--freq-amp must be"},
+        BadCase{"PositionWithSign", {"--span", "+2", "a.wav", "b.png"}, "--span must be"},
+        BadCase{"SizeTooNarrow", {"--size", "631x487", "a.wav", "b.png"}, "--size must be"},
+        BadCase{"SizeTooLow", {"--size", "632x486", "a.wav", "b.png"}, "--size must be"},
+        BadCase{"SizeTooLarge", {"--size", "8193x600", "a.wav", "b.png"}, "--size must be"},
+        BadCase{"SizeOneNumber", {"--size", "800", "a.wav", "b.png"}, "--size must be"},
+        BadCase{
+            "SizeHuge", {"--size", "99999999999999999999x600", "a.wav", "b.png"}, "--size must be"},
+        BadCase{"ChannelsReversed",
+                {"--time-channels", "2,1", "a.wav", "b.png"},
+                "--time-channels must be 1,2, 1, 2 or none"},
+        BadCase{"SyncThree", {"--sync", "3", "a.wav", "b.png"}, "--sync must be"},
+        BadCase{"FrameNegative", {"--frame", "-1", "a.wav", "b.png"}, "--frame must be"},
+        BadCase{"MissingValue", {"a.wav", "b.png", "--json"}, "--json needs a value"},
+        BadCase{"EmptyJsonName", {"--json=", "a.wav", "b.png"}, "--json needs a file name"},
+        BadCase{"ValueOnAFlag", {"--dc-removal=yes", "a.wav", "b.png"}, "takes no value"},
+        BadCase{"NoFiles", {}, "needs an input WAV file and an output PNG file"},
+        BadCase{"OneFile", {"a.wav"}, "needs an input WAV file"},
+        BadCase{"ThreeFiles", {"a.wav", "b.png", "c.png"}, "too many file names: \"c.png\""},
+        BadCase{"JsonOverThePicture", {"--json", "b.png", "a.wav", "b.png"}, "different files"}),
+    [](const auto& param) { return std::string(param.param.label); });
+
+}  // namespace
+}  // namespace vscope

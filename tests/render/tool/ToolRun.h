@@ -1,0 +1,42 @@
+#pragma once
+
+// Running vantor-scope-render as a process, and the small WAV files and readers its tests use.
+
+#include <QJsonObject>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace vscope::testing {
+
+struct ToolRun {
+  bool exitedNormally = false;  // false for a crash or a hang
+  int exitCode = -1;
+  QString out;
+  QString err;
+};
+
+ToolRun RunRenderTool(const QStringList& args,
+                      const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
+
+// One channel of a test signal: a sine of `period` samples (none when 0) around `offset`.
+struct ToneChannel {
+  double period = 0;
+  double amplitude = 0;
+  int16_t offset = 0;
+};
+
+// Interleaved 16-bit stereo frames, each sine starting at phase 0 on the first frame.
+std::vector<int16_t> ToneFrames(size_t frames, ToneChannel ch1, ToneChannel ch2);
+
+void WriteStereoWav(const std::filesystem::path& path, uint32_t rate,
+                    const std::vector<int16_t>& samples);
+
+QJsonObject ReadJson(const std::filesystem::path& path);
+
+QString Arg(const std::filesystem::path& path);
+
+}  // namespace vscope::testing

@@ -1,0 +1,220 @@
+// The renderer against the program's main window, driven offscreen through the same steps:
+// the stored slider positions applied at the first show, the channel boxes, the Settings
+// window's choices, START, one buffer per pass, STOP in the pass of the chosen frame. Both
+// must hold the same pixels and the same scope state.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QFile>
+#include <QImage>
+#include <QPushButton>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "ToolRun.h"
+#include "app/ClientArea.h"
+#include "app/MessageBoxes.h"
+#include "app/TFormMain.h"
+#include "app/TFormSettings.h"
+#include "capture/QueuedRecordingService.h"
+#include "capture/WavFileBackend.h"
+#include "render/RenderOptions.h"
+#include "render/StateJson.h"
+#include "support/TestWav.h"
+
+namespace vscope::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class NoMessages final : public MessageBoxes {
+ public:
+  void Show(QWidget*, const QString&, const QString& text, Kind) override {
+    ADD_FAILURE() << "message box: " << text.toStdString();
+  }
+};
+
+// Completes exactly one buffer whenever a pass of the capture waits for one, and lets the
+// test stop the run in the pass that draws the last wanted frame.
+class SteppedService final : public RecordingService {
+ public:
+  SteppedService(std::unique_ptr<AudioBackend> backend, uint64_t lastFrame)
+      : inner_(std::move(backend), QueuedRecordingService::Filling::Manual), last_(lastFrame) {}
+  void OnLastFrame(std::function<void()> onLast) { onLast_ = std::move(onLast); }
+
+  uint32_t waveInGetNumDevs() override { return inner_.waveInGetNumDevs(); }
+  MMRESULT waveInGetDevCapsA(uint32_t id, WAVEINCAPSA* caps, uint32_t size) override {
+    return inner_.waveInGetDevCapsA(id, caps, size);
+  }
+  MMRESULT waveInOpen(HWAVEIN* handle, uint32_t id, const WAVEFORMATEX* format, uintptr_t callback,
+                      uintptr_t instance, uint32_t flags) override {
+    return inner_.waveInOpen(handle, id, format, callback, instance, flags);
+  }
+  MMRESULT waveInPrepareHeader(HWAVEIN h, WAVEHDR* header, uint32_t size) override {
+    return inner_.waveInPrepareHeader(h, header, size);
+  }
+  MMRESULT waveInAddBuffer(HWAVEIN h, WAVEHDR* header, uint32_t size) override {
+    return inner_.waveInAddBuffer(h, header, size);
+  }
+  MMRESULT waveInStart(HWAVEIN h) override { return inner_.waveInStart(h); }
+  MMRESULT waveInReset(HWAVEIN h) override { return inner_.waveInReset(h); }
+  MMRESULT waveInUnprepareHeader(HWAVEIN h, WAVEHDR* header, uint32_t size) override {
+    return inner_.waveInUnprepareHeader(h, header, size);
+  }
+  MMRESULT waveInClose(HWAVEIN h) override { return inner_.waveInClose(h); }
+  void WaitForRecorded(HWAVEIN h, std::chrono::milliseconds) override {
+    inner_.CompleteBuffers(h, 1);
+    if (passes_++ == last_ && onLast_) {
+      onLast_();
+    }
+  }
+
+ private:
+  QueuedRecordingService inner_;
+  uint64_t last_;
+  uint64_t passes_ = 0;
+  std::function<void()> onLast_;
+};
+
+struct MatchCase {
+  const char* label;
+  uint32_t rate;
+  size_t buffers;  // the file's length in 100 ms buffers
+  QStringList options;
+};
+void PrintTo(const MatchCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
+class WindowMatch : public ::testing::TestWithParam<MatchCase> {
+ protected:
+  fs::path Path(const char* name) const { return dir.path() / name; }
+
+  // The program's windows play the file as the options describe; returns the frames drawn.
+  uint64_t PlayInTheWindow(const RenderSettings& settings, uint64_t lastFrame) {
+    QFile ini(Arg(Path("vantor-scope.INI")));
+    EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[Scales]\r\nAX=%1\r\nAY=%2\r\nFX=%3\r\nFY=%4\r\n")
+                  .arg(settings.timeBase)
+                  .arg(settings.timeAmp)
+                  .arg(settings.span)
+                  .arg(settings.freqAmp)
+                  .toLatin1());
+    ini.close();
+
+    std::string error;
+    std::unique_ptr<AudioBackend> backend = CreateWavFileBackend(Path("in.wav"), error);
+    EXPECT_TRUE(backend) << error;
+    service = std::make_unique<SteppedService>(std::move(backend), lastFrame);
+    state = std::make_unique<ScopeState>();
+    main = std::make_unique<TFormMain>(*state, *service, messages, Arg(Path("vantor-scope")));
+    TFormMain* window = main.get();
+    settingsWindow = std::make_unique<TFormSettings>(
+        *state, *service, messages,
+        [window](const QString& caption) { window->setWindowTitle(caption); });
+    main->SetSecondaryWindows(nullptr, settingsWindow.get());
+
+    // Ticked or not before the window shows, so no click handler runs.
+    main->CheckBoxA1->setChecked(settings.boxes.CheckBoxA1);
+    main->CheckBoxA2->setChecked(settings.boxes.CheckBoxA2);
+    main->CheckBoxF1->setChecked(settings.boxes.CheckBoxF1);
+    main->CheckBoxF2->setChecked(settings.boxes.CheckBoxF2);
+    const int menuHeight = main->height() - kDefaultClientHeight;
+    main->resize(settings.width, settings.height + menuHeight);
+    main->show();
+    EXPECT_EQ(main->Client->size(), QSize(settings.width, settings.height));
+
+    if (settingsWindow->ChBoxSyncro1->isChecked() != settings.syncCh1) {
+      settingsWindow->ChBoxSyncro1->click();
+    }
+    if (settingsWindow->ChBoxSyncro2->isChecked() != settings.syncCh2) {
+      settingsWindow->ChBoxSyncro2->click();
+    }
+    if (settings.dcRemoval) {
+      settingsWindow->ChBoxDCoffset->click();
+    }
+    service->OnLastFrame([window] { window->BitBtnStart->click(); });
+    main->BitBtnStart->click();  // returns when the run has stopped
+    return main->Engine().FramesShown();
+  }
+
+  void TearDown() override {
+    settingsWindow.reset();
+    main.reset();
+  }
+
+  TempDir dir;
+  NoMessages messages;
+  std::unique_ptr<SteppedService> service;
+  std::unique_ptr<ScopeState> state;
+  std::unique_ptr<TFormMain> main;
+  std::unique_ptr<TFormSettings> settingsWindow;
+};
+
+TEST_P(WindowMatch, SamePixelsAndStateAsTheProgram) {
+  const MatchCase& c = GetParam();
+  const double period = c.rate / 1102.5;
+  WriteStereoWav(
+      Path("in.wav"), c.rate,
+      ToneFrames(c.buffers * c.rate / 10, {period, 10000, 500}, {period / 2, 5000, -200}));
+
+  QStringList args = c.options;
+  args << Arg(Path("in.wav")) << Arg(Path("out.png")) << "--json" << Arg(Path("state.json"));
+  const ToolRun run = RunRenderTool(args);
+  ASSERT_TRUE(run.exitedNormally && run.exitCode == 0) << run.err.toStdString();
+
+  std::vector<std::string> stored;
+  std::vector<std::string_view> views;
+  for (const QString& option : c.options) {
+    stored.push_back(option.toStdString());
+  }
+  views.assign(stored.begin(), stored.end());
+  views.insert(views.end(), {"in.wav", "out.png"});
+  const ParsedOptions parsed = ParseRenderOptions(views);
+  ASSERT_EQ(parsed.error, "");
+  const RenderSettings& settings = parsed.options.settings;
+  const uint64_t lastFrame = settings.frame.value_or(c.buffers - 1);
+  ASSERT_EQ(PlayInTheWindow(settings, lastFrame), lastFrame + 1);
+
+  const Surface& surface = main->WindowSurface();
+  const QImage picture = QImage(Arg(Path("out.png"))).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(picture.size(), QSize(surface.Width(), surface.Height()));
+  int differing = 0;
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      if ((picture.pixel(x, y) & 0xFFFFFFu) != surface.Pixel(x, y) && differing++ == 0) {
+        ADD_FAILURE() << "first different pixel at " << x << ", " << y;
+      }
+    }
+  }
+  EXPECT_EQ(differing, 0);
+
+  QFile json(Arg(Path("state.json")));
+  ASSERT_TRUE(json.open(QIODevice::ReadOnly));
+  EXPECT_EQ(json.readAll().toStdString(), StateJson(*state));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WindowMatch,
+    ::testing::Values(
+        MatchCase{"Default", 44100, 10, {}},
+        MatchCase{"ScalesSyncDcAndSize",
+                  44100,
+                  10,
+                  {"--size", "800x600", "--time-base", "4", "--time-amp", "2", "--span", "3",
+                   "--freq-amp", "5", "--sync", "1,2", "--dc-removal", "--frame", "4"}},
+        MatchCase{"LowRateRingWrapped",
+                  22050,
+                  15,
+                  {"--time-channels", "1", "--spectrum-channels", "2", "--time-base", "7"}},
+        MatchCase{"NoSpectrumNoTraces",
+                  44100,
+                  15,
+                  {"--spectrum-channels", "none", "--time-channels", "none", "--sync", "2",
+                   "--frame", "12", "--size", "632x487"}}),
+    [](const auto& param) { return std::string(param.param.label); });
+
+}  // namespace
+}  // namespace vscope::testing

@@ -1,0 +1,57 @@
+#pragma once
+
+// The renderer's command line, checked before anything is read or drawn.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "display/CheckBoxStates.h"
+
+namespace vscope {
+
+inline constexpr int32_t kDefaultClientWidth = 694;
+inline constexpr int32_t kDefaultClientHeight = 508;
+inline constexpr int32_t kMinClientWidth = 632;
+inline constexpr int32_t kMinClientHeight = 487;
+// Far beyond any screen, yet small enough that the surface cannot exhaust memory.
+inline constexpr int32_t kMaxClientSide = 8192;
+
+// What the window shows at START: its client size, its slider positions and channel boxes,
+// and the Settings window's trigger channels and DC-offset removal.
+struct RenderSettings {
+  int32_t width = kDefaultClientWidth;
+  int32_t height = kDefaultClientHeight;
+  int32_t timeBase = 1;  // TBarAX
+  int32_t timeAmp = 1;   // TBarAY
+  int32_t span = 1;      // TBarFX
+  int32_t freqAmp = 1;   // TBarFY
+  CheckBoxStates boxes;
+  bool syncCh1 = true;
+  bool syncCh2 = false;
+  bool dcRemoval = false;
+  std::optional<uint64_t> frame;  // none: the file's last whole buffer
+};
+
+struct RenderOptions {
+  RenderSettings settings;
+  std::string input;
+  std::string output;
+  std::optional<std::string> json;
+  bool help = false;  // --help: print the usage and do nothing else
+};
+
+struct ParsedOptions {
+  RenderOptions options;
+  std::string error;  // empty when the command line is good
+};
+
+// The arguments after the program name.
+ParsedOptions ParseRenderOptions(std::span<const std::string_view> args);
+
+// The text --help prints.
+std::string_view RenderUsage();
+
+}  // namespace vscope

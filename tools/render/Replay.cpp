@@ -1,0 +1,115 @@
+#include "render/Replay.h"
+
+#include <array>
+#include <utility>
+
+#include "capture/CaptureEngine.h"
+#include "capture/DeviceSelection.h"
+#include "capture/QueuedRecordingService.h"
+#include "capture/WavFileBackend.h"
+#include "display/ClientPaint.h"
+#include "display/FramePipeline.h"
+#include "display/SpectrumPlot.h"
+#include "display/TimePlot.h"
+#include "state/ScaleDefaults.h"
+#include "state/ScaleTables.h"
+
+namespace vscope {
+namespace {
+
+ReplayResult Failure(std::string error) {
+  ReplayResult result;
+  result.error = std::move(error);
+  return result;
+}
+
+// The main window's first show: every slider whose stored position differs from 1 runs its
+// change handler, in the order the positions are read. Nothing is laid out yet, so the
+// redraws only update the scales and counts; the first paint draws the picture.
+void ApplySliderPositions(ScopeState& s, Surface& window, const RenderSettings& settings) {
+  const std::array<std::pair<ScaleSlider, int32_t>, 4> positions = {{
+      {ScaleSlider::TimeBase, settings.timeBase},
+      {ScaleSlider::TimeAmp, settings.timeAmp},
+      {ScaleSlider::FreqSpan, settings.span},
+      {ScaleSlider::FreqAmp, settings.freqAmp},
+  }};
+  for (const auto& [slider, position] : positions) {
+    if (position == 1) {
+      continue;
+    }
+    ApplySliderPosition(s, slider, position);
+    if (slider == ScaleSlider::TimeBase || slider == ScaleSlider::TimeAmp) {
+      RedrawTimePlot(s, window, settings.boxes);
+    } else {
+      RedrawFreqPlot(s, window, settings.boxes);
+    }
+  }
+}
+
+}  // namespace
+
+ReplayResult ReplayWavFile(const std::string& path, const RenderSettings& settings,
+                           TextPainter& text) {
+  std::string error;
+  std::unique_ptr<WavFileBackend> backend = WavFileBackend::Open(path, error);
+  if (!backend) {
+    return Failure(error);
+  }
+  const uint64_t buffers = backend->WholeBuffers();
+  const uint64_t last = settings.frame.value_or(buffers - 1);
+  if (last >= buffers) {
+    return Failure("--frame " + std::to_string(last) + " is beyond the file: " + path +
+                   " holds the whole buffers 0 to " + std::to_string(buffers - 1));
+  }
+  QueuedRecordingService service(std::move(backend), QueuedRecordingService::Filling::Manual);
+
+  ReplayResult result;
+  result.state = std::make_unique<ScopeState>();
+  ScopeState& s = *result.state;
+  Surface& window = result.window;
+  window.SetTextPainter(&text);
+
+  // The main window's creation.
+  s.SyncCh1 = true;
+  if (const StartDevice device = SelectStartDevice(s, service); device.message) {
+    return Failure(path + ": " + *device.message);
+  }
+  SetScaleDefaults(s);
+
+  ApplySliderPositions(s, window, settings);
+
+  window.Resize(settings.width, settings.height);
+  PaintClientArea(s, window, kPanelTimeWidth, settings.boxes);
+
+  // The Settings window's choices, made before START.
+  s.SyncCh1 = settings.syncCh1;
+  s.SyncCh2 = settings.syncCh2;
+  if (settings.dcRemoval) {
+    SetDcRemoval(s, true);
+  }
+
+  CaptureEngine engine(s, service);
+  engine.SetFrameHandler([&] { ProcessFrame(s, window, settings.boxes); });
+  engine.SetPassWait(std::chrono::milliseconds(0));
+  s.Recording = true;
+  if (engine.Start() != CaptureEngine::StartResult::Started) {
+    return Failure(path + ": the file could not be opened as a recording device");
+  }
+  // One buffer completes before each pass, so pass k shows the file's buffer k, which the
+  // ring holds as buffer k mod 10.
+  for (uint64_t k = 0; k <= last; ++k) {
+    if (service.CompleteBuffers(s.WaveInHandle, 1) != 1) {
+      return Failure(path + ": buffer " + std::to_string(k) + " could not be read");
+    }
+    engine.Pass();
+  }
+  if (engine.FramesShown() != last + 1) {
+    return Failure(path + ": a buffer was not drawn as its own frame");
+  }
+  // STOP after that pass: the device closes; the picture and the state stay as they are.
+  s.Recording = false;
+  engine.Stop();
+  return result;
+}
+
+}  // namespace vscope

@@ -1,0 +1,112 @@
+#include "render/StagedOutputs.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+namespace vscope {
+namespace {
+
+std::string Failure(const std::string& path, int error) {
+  return "cannot write " + path + ": " + std::strerror(error);
+}
+
+// Creates a file that did not exist, beside `path`; its mode follows the umask like any new
+// file's.
+int CreateBeside(const std::string& path, std::string& created) {
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    created = path + ".part-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+    const int fd = open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) {
+      return fd;
+    }
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Where the bytes for `path` must go: the file a symbolic link leads to, so that the link
+// stays. Anything existing that is not a regular file (a device, a folder) is refused rather
+// than replaced.
+std::optional<std::string> Destination(const std::string& path, std::string& destination) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) {
+    destination = path;  // a new file (or a dangling link, which the rename replaces)
+    return std::nullopt;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    return "cannot write " + path + ": not a regular file";
+  }
+  std::error_code error;
+  const std::filesystem::path resolved = std::filesystem::canonical(path, error);
+  destination = error ? path : resolved.string();
+  return std::nullopt;
+}
+
+bool WriteAll(int fd, std::span<const char> bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      if (n == 0) {
+        errno = EIO;
+      }
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+StagedOutputs::~StagedOutputs() {
+  for (const Staged& s : staged_) {
+    unlink(s.temporary.c_str());
+  }
+}
+
+std::optional<std::string> StagedOutputs::Stage(const std::string& path,
+                                                std::span<const char> bytes) {
+  std::string destination;
+  if (auto refused = Destination(path, destination)) {
+    return refused;
+  }
+  std::string temporary;
+  const int fd = CreateBeside(destination, temporary);
+  if (fd < 0) {
+    return Failure(path, errno);
+  }
+  // Flushed to the disk before the rename, so the name never points at a file still empty.
+  const bool written = WriteAll(fd, bytes) && fsync(fd) == 0;
+  const int writeError = errno;
+  const bool closed = close(fd) == 0;
+  if (!written || !closed) {
+    const int error = written ? errno : writeError;
+    unlink(temporary.c_str());
+    return Failure(path, error);
+  }
+  staged_.push_back({std::move(temporary), std::move(destination)});
+  return std::nullopt;
+}
+
+std::optional<std::string> StagedOutputs::Commit() {
+  while (!staged_.empty()) {
+    const Staged& s = staged_.front();
+    if (std::rename(s.temporary.c_str(), s.destination.c_str()) != 0) {
+      return Failure(s.destination, errno);  // the destructor removes the rest
+    }
+    staged_.erase(staged_.begin());
+  }
+  return std::nullopt;
+}
+
+}  // namespace vscope
