@@ -13,8 +13,8 @@
 #include <string>
 
 #include "capture/AudioSelection.h"
-#include "capture/CaptureEngine.h"
-#include "capture/DeviceSelection.h"
+#include "capture/engine/CaptureEngine.h"
+#include "capture/engine/DeviceSelection.h"
 #include "state/ScopeState.h"
 
 namespace vscope {

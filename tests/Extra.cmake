@@ -11,16 +11,16 @@ set_tests_properties(install_rules PROPERTIES LABELS build TIMEOUT 300)
 # copy of the layer instead of linking the core library.
 if(NOT VS_SANITIZE AND NOT VS_FUZZ)
   set(VS_TSAN_CAPTURE_SOURCES
-    ${PROJECT_SOURCE_DIR}/src/capture/QueuedRecordingService.cpp
-    ${PROJECT_SOURCE_DIR}/src/capture/OpenDevice.cpp
-    ${PROJECT_SOURCE_DIR}/src/capture/PacedFrameSource.cpp
-    ${PROJECT_SOURCE_DIR}/src/capture/SimBackend.cpp
-    ${PROJECT_SOURCE_DIR}/src/capture/SimSignalSource.cpp
-    ${PROJECT_SOURCE_DIR}/src/capture/WaveTypes.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/capture/QueuedServiceRaceTest.cpp)
+    ${PROJECT_SOURCE_DIR}/src/capture/recording/QueuedRecordingService.cpp
+    ${PROJECT_SOURCE_DIR}/src/capture/recording/OpenDevice.cpp
+    ${PROJECT_SOURCE_DIR}/src/capture/recording/PacedFrameSource.cpp
+    ${PROJECT_SOURCE_DIR}/src/capture/backends/sim/SimBackend.cpp
+    ${PROJECT_SOURCE_DIR}/src/capture/backends/sim/SimSignalSource.cpp
+    ${PROJECT_SOURCE_DIR}/src/capture/recording/WaveTypes.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/capture/recording/QueuedServiceRaceTest.cpp)
   add_executable(vscope_tests_capture_tsan ${VS_TSAN_CAPTURE_SOURCES})
   target_include_directories(vscope_tests_capture_tsan PRIVATE
-    ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/capture)
+    ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_options(vscope_tests_capture_tsan PRIVATE -fsanitize=thread -g)
   target_link_options(vscope_tests_capture_tsan PRIVATE -fsanitize=thread)
   target_link_libraries(vscope_tests_capture_tsan PRIVATE

@@ -9,7 +9,7 @@
 #include "app/TFormAbout.h"
 #include "app/TFormMain.h"
 #include "app/TFormSettings.h"
-#include "capture/DeviceSelection.h"
+#include "capture/engine/DeviceSelection.h"
 #include "state/ScopeState.h"
 
 namespace vscope {

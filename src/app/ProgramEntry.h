@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "capture/RecordingService.h"
+#include "capture/recording/RecordingService.h"
 
 namespace vscope {
 

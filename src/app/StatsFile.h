@@ -4,7 +4,7 @@
 #include <QString>
 #include <QTimer>
 
-#include "capture/CaptureEngine.h"
+#include "capture/engine/CaptureEngine.h"
 
 namespace vscope {
 

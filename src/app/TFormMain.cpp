@@ -18,7 +18,7 @@
 #include "app/TFormAbout.h"
 #include "app/TFormSettings.h"
 #include "app/TrackBar.h"
-#include "capture/DeviceSelection.h"
+#include "capture/engine/DeviceSelection.h"
 #include "display/ClientPaint.h"
 #include "display/FramePipeline.h"
 #include "display/SpectrumPlot.h"

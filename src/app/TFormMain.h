@@ -6,9 +6,9 @@
 
 #include "app/CaptionButton.h"
 #include "app/text/QtTextPainter.h"
-#include "capture/CaptureController.h"
-#include "capture/CaptureEngine.h"
-#include "capture/RecordingService.h"
+#include "capture/engine/CaptureController.h"
+#include "capture/engine/CaptureEngine.h"
+#include "capture/recording/RecordingService.h"
 #include "display/CheckBoxStates.h"
 #include "display/Surface.h"
 #include "state/ScopeState.h"

@@ -12,7 +12,7 @@
 #include "app/Fonts.h"
 #include "app/FormPlacement.h"
 #include "app/MessageBoxes.h"
-#include "capture/DeviceSelection.h"
+#include "capture/engine/DeviceSelection.h"
 
 namespace vscope {
 namespace {

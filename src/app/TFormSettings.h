@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "capture/RecordingService.h"
+#include "capture/recording/RecordingService.h"
 #include "state/ScopeState.h"
 
 class QCheckBox;

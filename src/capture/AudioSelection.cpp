@@ -1,14 +1,14 @@
 #include "capture/AudioSelection.h"
 
-#include "capture/AlsaBackend.h"
-#include "capture/FaultPlan.h"
-#include "capture/FaultyBackend.h"
-#include "capture/NoDeviceBackend.h"
-#include "capture/PacedBackend.h"
-#include "capture/QueuedRecordingService.h"
-#include "capture/ShortBufferService.h"
-#include "capture/SimBackend.h"
-#include "capture/WavFileBackend.h"
+#include "capture/backends/alsa/AlsaBackend.h"
+#include "capture/backends/fault/FaultPlan.h"
+#include "capture/backends/fault/FaultyBackend.h"
+#include "capture/backends/fault/ShortBufferService.h"
+#include "capture/backends/file/WavFileBackend.h"
+#include "capture/backends/none/NoDeviceBackend.h"
+#include "capture/backends/paced/PacedBackend.h"
+#include "capture/backends/sim/SimBackend.h"
+#include "capture/recording/QueuedRecordingService.h"
 
 namespace vscope {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "capture/RecordingService.h"
+#include "capture/recording/RecordingService.h"
 
 namespace vscope {
 

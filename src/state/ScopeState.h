@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "capture/WaveTypes.h"
+#include "capture/recording/WaveTypes.h"
 #include "display/Surface.h"
 
 namespace vscope {

@@ -9,7 +9,7 @@
 
 #include "AppFixture.h"
 #include "app/ProgramIcon.h"
-#include "capture/SimBackend.h"
+#include "capture/backends/sim/SimBackend.h"
 #include "display/EmbeddedAssets.h"
 #include "display/JpegDecoder.h"
 

@@ -12,8 +12,8 @@
 #include "app/TFormAbout.h"
 #include "app/TFormMain.h"
 #include "app/TFormSettings.h"
-#include "capture/QueuedRecordingService.h"
-#include "capture/ShortBufferService.h"
+#include "capture/backends/fault/ShortBufferService.h"
+#include "capture/recording/QueuedRecordingService.h"
 #include "state/ScopeState.h"
 
 namespace vscope::testing {

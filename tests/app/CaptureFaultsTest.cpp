@@ -8,9 +8,9 @@
 #include <ostream>
 
 #include "AppFixture.h"
-#include "capture/CaptureEngine.h"
-#include "capture/FaultyBackend.h"
-#include "capture/SimBackend.h"
+#include "capture/backends/fault/FaultyBackend.h"
+#include "capture/backends/sim/SimBackend.h"
+#include "capture/engine/CaptureEngine.h"
 
 namespace vscope::testing {
 namespace {

@@ -14,8 +14,8 @@
 #include "app/ClientArea.h"
 #include "app/ProgramEntry.h"
 #include "app/TrackBar.h"
-#include "capture/NoDeviceBackend.h"
-#include "capture/SimBackend.h"
+#include "capture/backends/none/NoDeviceBackend.h"
+#include "capture/backends/sim/SimBackend.h"
 #include "display/Colors.h"
 
 namespace vscope::testing {

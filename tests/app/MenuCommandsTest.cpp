@@ -9,7 +9,7 @@
 
 #include "AppFixture.h"
 #include "app/MenuCommands.h"
-#include "capture/SimBackend.h"
+#include "capture/backends/sim/SimBackend.h"
 
 namespace vscope::testing {
 namespace {

@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "AppFixture.h"
-#include "capture/SimBackend.h"
+#include "capture/backends/sim/SimBackend.h"
 
 namespace vscope::testing {
 namespace {

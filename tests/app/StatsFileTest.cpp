@@ -6,7 +6,7 @@
 
 #include "AppFixture.h"
 #include "app/StatsFile.h"
-#include "capture/SimBackend.h"
+#include "capture/backends/sim/SimBackend.h"
 
 namespace vscope::testing {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/RecordingService.h"
+#include "capture/recording/RecordingService.h"
 #include "state/ScopeState.h"
 
 namespace vscope::testing {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "capture/RecordingService.h"
+#include "capture/recording/RecordingService.h"
 
 namespace vscope::testing {
 

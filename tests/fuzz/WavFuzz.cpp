@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "capture/WavFileBackend.h"
-#include "capture/WavHeader.h"
+#include "capture/backends/file/WavFileBackend.h"
+#include "capture/backends/file/WavHeader.h"
 
 namespace vscope::fuzz {
 namespace {

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "capture/AlsaBackend.h"
-#include "capture/AlsaSource.h"
+#include "capture/backends/alsa/AlsaBackend.h"
+#include "capture/backends/alsa/AlsaSource.h"
 #include "realaudio/SoundServer.h"
 #include "realaudio/Tone.h"
 

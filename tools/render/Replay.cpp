@@ -3,10 +3,10 @@
 #include <array>
 #include <utility>
 
-#include "capture/CaptureEngine.h"
-#include "capture/DeviceSelection.h"
-#include "capture/QueuedRecordingService.h"
-#include "capture/WavFileBackend.h"
+#include "capture/backends/file/WavFileBackend.h"
+#include "capture/engine/CaptureEngine.h"
+#include "capture/engine/DeviceSelection.h"
+#include "capture/recording/QueuedRecordingService.h"
 #include "display/ClientPaint.h"
 #include "display/FramePipeline.h"
 #include "display/SpectrumPlot.h"
