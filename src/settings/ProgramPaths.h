@@ -17,8 +17,9 @@ std::string IniPath(std::string_view programPath);
 // The help file opened by "Help Contents": the program path with the extension ".chm".
 std::string HelpFilePath(std::string_view programPath);
 
-// The running program's full path as the kernel reports it (/proc/self/exe); empty when that
-// cannot be read.
+// The running program's full path as the kernel reports it (/proc/self/exe), byte for byte,
+// also after the program file was replaced or removed while it runs; empty when that cannot be
+// read.
 std::string RunningProgramPath();
 
 }  // namespace vscope
