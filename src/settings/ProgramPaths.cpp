@@ -25,6 +25,10 @@ std::string HelpFilePath(std::string_view programPath) {
   return ChangeExtension(programPath, ".chm");
 }
 
+std::string HelpPagesIndexPath(std::string_view programPath) {
+  return ChangeExtension(programPath, "-help") + "/index.html";
+}
+
 namespace {
 
 bool SameFile(const std::string& a, const char* b) {

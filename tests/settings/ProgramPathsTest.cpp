@@ -49,6 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HelpFilePath, UsesTheSameRuleWithLowerCaseChm) {
   EXPECT_EQ(HelpFilePath("/a/b.c/vantor-scope"), "/a/b.c/vantor-scope.chm");
   EXPECT_EQ(HelpFilePath("/a/vantor-scope.exe"), "/a/vantor-scope.chm");
+  EXPECT_EQ(HelpPagesIndexPath("/a/b.c/scope.bin"), "/a/b.c/scope-help/index.html");
 }
 
 TEST(RunningProgramPath, NamesThisTestProgram) {
