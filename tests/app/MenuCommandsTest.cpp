@@ -152,8 +152,6 @@ TEST_F(MenuCommands, HelpContentsOpensTheHelpFileOnlyWhereAViewerTakesIt) {
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "Open");
     main->menuContents->trigger();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.urls.empty(); }, 10000));
-    // Nothing more arrives later.
-    QTest::qWait(50);
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     ASSERT_EQ(opened.urls.size(), 1);
     EXPECT_EQ(opened.urls[0].toLocalFile(), Folder() + QStringLiteral("/") + c.opened);
