@@ -5,7 +5,9 @@
 #
 # builds <program dir>/<program name>.chm beside the program <target> as part of every build,
 # which is where the program looks for it, and records that path in the target's property
-# VS_HELP_FILE for the install rules.
+# VS_HELP_FILE for the install rules. The pages themselves go beside it too, into the folder
+# <program dir>/<program name>-help (property VS_HELP_PAGES), for desktops without a CHM viewer,
+# whose browser shows them instead.
 
 cmake_path(SET VS_HELP_SOURCE_DIR NORMALIZE ${CMAKE_CURRENT_LIST_DIR}/../data/help)
 
@@ -52,5 +54,11 @@ Title=Vantor Scope Help
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${stage}/help.chm ${help_file}
     DEPENDS ${stage}/help.chm
     VERBATIM)
-  set_target_properties(${target} PROPERTIES VS_HELP_FILE ${help_file})
+  set(pages_dir $<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_BASE_NAME:${target}>-help)
+  add_custom_target(${target}_help_pages ALL
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${pages_dir}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${pages} ${pages_dir}
+    DEPENDS ${pages}
+    VERBATIM)
+  set_target_properties(${target} PROPERTIES VS_HELP_FILE ${help_file} VS_HELP_PAGES ${pages_dir})
 endfunction()

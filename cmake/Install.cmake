@@ -4,8 +4,9 @@
 #   vs_install_program(<target>)     (after vs_add_help_file(<target>), if the help is wanted)
 #   vs_install_tool(<target>)
 #
-# vs_install_program installs the program into <prefix>/bin with its help file beside it, its
-# icon into share/icons/hicolor/32x32/apps and its desktop entry into share/applications.
+# vs_install_program installs the program into <prefix>/bin with its help file and the folder of
+# its help pages beside it, its icon into share/icons/hicolor/32x32/apps and its desktop entry
+# into share/applications.
 # vs_install_tool installs a command-line companion (the renderer) into <prefix>/bin.
 #
 # The program writes its INI file beside itself, so it belongs where its user can write. Without
@@ -43,6 +44,10 @@ function(vs_install_program target)
   get_target_property(help_file ${target} VS_HELP_FILE)
   if(help_file)
     install(FILES ${help_file} DESTINATION bin)
+  endif()
+  get_target_property(help_pages ${target} VS_HELP_PAGES)
+  if(help_pages)
+    install(DIRECTORY ${help_pages}/ DESTINATION bin/$<TARGET_FILE_BASE_NAME:${target}>-help)
   endif()
   install(FILES ${VS_INSTALL_DATA_DIR}/vantor-scope.png
           DESTINATION share/icons/hicolor/32x32/apps)

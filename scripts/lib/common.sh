@@ -11,6 +11,8 @@ VS_RUN_PACKAGES=(
   libsndfile1-dev libjpeg62-turbo-dev
   fonts-dejavu-core
   fp-utils
+  # The desktop's opener and its MIME queries, which "Help Contents" uses.
+  xdg-utils
 )
 
 # Extra packages for the tests and benchmarks: a real sound server, an X server, the

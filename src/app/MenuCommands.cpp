@@ -1,13 +1,27 @@
 #include "app/MenuCommands.h"
 
+#include <unistd.h>
+
+#include <QByteArray>
 #include <QDesktopServices>
 #include <QProcess>
 #include <QStandardPaths>
 #include <string>
 
+#include "app/ChmViewerQuery.h"
 #include "settings/ProgramPaths.h"
 
 namespace vscope {
+namespace {
+
+// A file URL made from the path's bytes: blanks, '#' or '%' stay part of the path, and bytes
+// that are no valid text go into the URL as they are, percent-encoded.
+QUrl LocalFileUrl(const std::string& path) {
+  return QUrl::fromEncoded("file://" + QByteArray::fromStdString(path).toPercentEncoding("/"),
+                           QUrl::StrictMode);
+}
+
+}  // namespace
 
 ProgramCommand VolumeControlCommand() {
   if (!QStandardPaths::findExecutable(QStringLiteral("pavucontrol")).isEmpty()) {
@@ -25,12 +39,24 @@ void StartVolumeControl() {
 }
 
 QUrl HelpFileUrl(std::string_view programPath) {
-  // From the local path, so that blanks, '#' or '%' in a folder name stay part of the path.
-  return QUrl::fromLocalFile(QString::fromStdString(HelpFilePath(programPath)));
+  return LocalFileUrl(HelpFilePath(programPath));
+}
+
+QUrl HelpPagesUrl(std::string_view programPath) {
+  return LocalFileUrl(HelpPagesIndexPath(programPath));
 }
 
 void OpenHelpFile(std::string_view programPath) {
-  QDesktopServices::openUrl(HelpFileUrl(programPath));
+  const QUrl helpFile = HelpFileUrl(programPath);
+  if (::access(HelpPagesIndexPath(programPath).c_str(), R_OK) != 0) {
+    QDesktopServices::openUrl(helpFile);
+    return;
+  }
+  // Opening the help file where nothing takes it would hand it to whatever the opener falls
+  // back on, at best a browser that offers to download it.
+  ChmViewerQuery::Start([helpFile, pages = HelpPagesUrl(programPath)](bool hasViewer) {
+    QDesktopServices::openUrl(hasViewer ? helpFile : pages);
+  });
 }
 
 }  // namespace vscope

@@ -24,7 +24,13 @@ void StartVolumeControl();
 // The help file beside the program (the program path with the extension ".chm") as a URL.
 QUrl HelpFileUrl(std::string_view programPath);
 
-// Opens HelpFileUrl() with the desktop's opener; a missing file or viewer is not reported.
+// The first of the help's HTML pages, installed beside the program, as a URL.
+QUrl HelpPagesUrl(std::string_view programPath);
+
+// Opens the help with the desktop's opener: the help file where the desktop has an application
+// for CHM files, else the HTML pages, which its browser shows. The answer to that question
+// comes later (ChmViewerQuery), so this returns at once; without the pages beside the program
+// the help file is opened straight away. Nothing is reported, whatever happens.
 void OpenHelpFile(std::string_view programPath);
 
 }  // namespace vscope

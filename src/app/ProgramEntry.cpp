@@ -14,7 +14,7 @@
 
 namespace vscope {
 
-int RunProgram(RecordingService& service, MessageBoxes& messages, const QString& programPath) {
+int RunProgram(RecordingService& service, MessageBoxes& messages, const std::string& programPath) {
   if (service.waveInGetNumDevs() == 0) {
     // The program's title is not set yet: the box carries the executable's name.
     messages.Show(nullptr, QCoreApplication::applicationName(), QString::fromUtf8(NoDevicesMessage),

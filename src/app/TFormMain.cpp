@@ -53,7 +53,7 @@ QString Text(const std::string& text) {
 }  // namespace
 
 TFormMain::TFormMain(ScopeState& state, RecordingService& service, MessageBoxes& messages,
-                     QString programPath)
+                     std::string programPath)
     : s_(state),
       service_(service),
       messages_(messages),
@@ -129,7 +129,7 @@ void TFormMain::showEvent(QShowEvent* event) {
 
 void TFormMain::FormShow() {
   TrackBarControl ax(*TBarAX), ay(*TBarAY), fx(*TBarFX), fy(*TBarFY);
-  LoadScales(ScaleSliders{ax, ay, fx, fy}, programPath_.toStdString());
+  LoadScales(ScaleSliders{ax, ay, fx, fy}, programPath_);
 }
 
 void TFormMain::FormPaint() {
@@ -236,7 +236,7 @@ void TFormMain::MenuVolumeClick() {
   StartVolumeControl();
 }
 void TFormMain::menuContentsClick() {
-  OpenHelpFile(programPath_.toStdString());
+  OpenHelpFile(programPath_);
 }
 
 void TFormMain::MenuSettingsClick() {
@@ -256,7 +256,7 @@ bool TFormMain::FormCloseQuery() {
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   s_.Recording = false;
   TrackBarControl ax(*TBarAX), ay(*TBarAY), fx(*TBarFX), fy(*TBarFY);
-  if (const auto error = SaveScales(ScaleSliders{ax, ay, fx, fy}, programPath_.toStdString())) {
+  if (const auto error = SaveScales(ScaleSliders{ax, ay, fx, fy}, programPath_)) {
     messages_.Show(this, QString::fromUtf8(ApplicationTitle), Text(error->message) + ".",
                    MessageBoxes::Kind::Error);
     return false;

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <memory>
+#include <string>
 
 #include "app/CaptionButton.h"
 #include "app/text/QtTextPainter.h"
@@ -33,8 +34,9 @@ class TFormMain : public QMainWindow {
   Q_OBJECT
  public:
   // Runs the creation handler: device 0, scale defaults, the count captions.
+  // `programPath` is the program file's path as the system gives it, byte for byte.
   TFormMain(ScopeState& state, RecordingService& service, MessageBoxes& messages,
-            QString programPath);
+            std::string programPath);
   ~TFormMain() override;
 
   // The windows created after this one; the menu commands and the capture reach them.
@@ -108,7 +110,7 @@ class TFormMain : public QMainWindow {
   ScopeState& s_;
   RecordingService& service_;
   MessageBoxes& messages_;
-  QString programPath_;
+  std::string programPath_;
   Surface windowSurface_;
   QtTextPainter textPainter_;
   CaptureEngine engine_;

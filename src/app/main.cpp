@@ -1,6 +1,7 @@
 // vantor-scope: a two-channel oscilloscope and spectrum analyser on the sound card.
 
 #include <QApplication>
+#include <QFile>
 #include <cstdlib>
 #include <string>
 
@@ -21,10 +22,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   // The kernel's word on where the program lies; Qt's own search where /proc is not mounted, so
-  // that the INI file never lands in whatever folder the program was started from.
-  QString programPath = QString::fromStdString(vscope::RunningProgramPath());
-  if (programPath.isEmpty()) {
-    programPath = QCoreApplication::applicationFilePath();
+  // that the INI file never lands in whatever folder the program was started from. The path
+  // stays in the bytes the system gave: a file name need not be valid text.
+  std::string programPath = vscope::RunningProgramPath();
+  if (programPath.empty()) {
+    programPath = QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
   }
   return vscope::RunProgram(*service, vscope::DesktopMessageBoxes(), programPath);
 }

@@ -8,6 +8,12 @@ namespace vscope {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
+// Editors on some systems start a UTF-8 file with this mark; it is no part of the first line.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::string_view ByteOrderMark(std::string_view text) {
+  return text.starts_with(kByteOrderMark) ? kByteOrderMark : std::string_view();
+}
 
 struct Line {
   std::string_view content;     // without the line end
@@ -111,7 +117,7 @@ std::string_view TrimBlanks(std::string_view text) {
 
 std::optional<std::string> FindIniValue(std::string_view text, std::string_view section,
                                         std::string_view key) {
-  const auto lines = SplitLines(text);
+  const auto lines = SplitLines(text.substr(ByteOrderMark(text).size()));
   const auto span = FindSection(lines, section);
   if (!span) {
     return std::nullopt;
@@ -130,14 +136,16 @@ std::string SetIniValue(std::string_view text, std::string_view section, std::st
   keyLine += value;
   keyLine += kLineEnd;
 
-  const auto lines = SplitLines(text);
-  std::string out;
+  const auto mark = ByteOrderMark(text);
+  const auto body = text.substr(mark.size());
+  const auto lines = SplitLines(body);
+  std::string out(mark);
   out.reserve(text.size() + keyLine.size() + section.size() + 4);
 
   const auto span = FindSection(lines, section);
   if (!span) {
-    out = text;
-    if (!out.empty() && out.back() != '\n') {
+    out += body;
+    if (!body.empty() && body.back() != '\n') {
       out += kLineEnd;
     }
     out += '[';

@@ -12,7 +12,8 @@ namespace vscope {
 // Inside a section, a line holding '=' is a key (text before the first '=') with a value (text
 // after it), unless it starts with ';' or '#', which mark comments. Names and values lose the
 // blanks around them; names match without regard to ASCII letter case. Where a section or a key
-// occurs more than once, the first occurrence counts. Lines may end with LF or CRLF.
+// occurs more than once, the first occurrence counts. Lines may end with LF or CRLF. A UTF-8
+// byte-order mark at the start of the text is skipped when reading and kept when editing.
 
 // Removes spaces and tabs at both ends.
 std::string_view TrimBlanks(std::string_view text);

@@ -1,5 +1,7 @@
 #include "settings/ProgramPaths.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -23,10 +25,38 @@ std::string HelpFilePath(std::string_view programPath) {
   return ChangeExtension(programPath, ".chm");
 }
 
+std::string HelpPagesIndexPath(std::string_view programPath) {
+  return ChangeExtension(programPath, "-help") + "/index.html";
+}
+
+namespace {
+
+bool SameFile(const std::string& a, const char* b) {
+  struct stat first {
+  }, second{};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b, &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+}  // namespace
+
 std::string RunningProgramPath() {
+  constexpr const char* kLink = "/proc/self/exe";
   std::error_code error;
-  auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::string() : path.string();
+  // The path's bytes as the kernel gives them: a file name need not be valid text.
+  std::string path = std::filesystem::read_symlink(kLink, error).native();
+  if (error) {
+    return {};
+  }
+  // Once the program file has been replaced (an update) or removed while the program runs, the
+  // kernel names the old file with this suffix; the companion files are still found beside the
+  // path without it. A program whose file name really ends so is told apart by being the same
+  // file as the running one.
+  constexpr std::string_view kDeleted = " (deleted)";
+  if (path.ends_with(kDeleted) && !SameFile(path, kLink)) {
+    path.resize(path.size() - kDeleted.size());
+  }
+  return path;
 }
 
 }  // namespace vscope

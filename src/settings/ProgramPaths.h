@@ -17,8 +17,14 @@ std::string IniPath(std::string_view programPath);
 // The help file opened by "Help Contents": the program path with the extension ".chm".
 std::string HelpFilePath(std::string_view programPath);
 
-// The running program's full path as the kernel reports it (/proc/self/exe); empty when that
-// cannot be read.
+// The first page of the help as plain HTML pages, for desktops without a CHM viewer: in the
+// folder named like the program with "-help" in place of its extension.
+// "/opt/s/vantor-scope" gives "/opt/s/vantor-scope-help/index.html".
+std::string HelpPagesIndexPath(std::string_view programPath);
+
+// The running program's full path as the kernel reports it (/proc/self/exe), byte for byte,
+// also after the program file was replaced or removed while it runs; empty when that cannot be
+// read.
 std::string RunningProgramPath();
 
 }  // namespace vscope

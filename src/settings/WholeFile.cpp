@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <string>
 
 namespace vscope {
@@ -36,38 +35,128 @@ std::string DirectoryOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// A symbolic link is followed so that the file it names is replaced, not the link.
-std::string ResolvedTarget(const std::string& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
-    return path;
+// Where a chain of symbolic links at `path` ends, whether or not a file is there yet: the file
+// is written there and the links stay as they are. A chain that does not end (a loop) is given
+// back as a link, which the writer refuses.
+std::string LinkTarget(std::string path) {
+  constexpr int kMaxHops = 40;  // the kernel's own limit for a path lookup
+  for (int hop = 0; hop < kMaxHops; ++hop) {
+    char link[PATH_MAX];
+    const auto length = ::readlink(path.c_str(), link, sizeof link);
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof link) {
+      return path;
+    }
+    const std::string_view next(link, static_cast<std::size_t>(length));
+    path = next.starts_with('/') ? std::string(next) : DirectoryOf(path) + "/" + std::string(next);
   }
-  char resolved[PATH_MAX];
-  return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
+  return path;
 }
 
-// Creates a new file in `directory` exclusively and returns its descriptor (or -1) and its
-// name. The name is short so that even a target name near the length limit leaves room for it;
-// the mode 0666 lets the umask decide the permissions of a first file, as for any new file.
-int CreateTemporary(const std::string& directory, std::string& name) {
-  static std::atomic<unsigned> counter{0};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    name = directory;
-    if (name.back() != '/') {
-      name += '/';
+// Whether an error from creating or renaming a file in a folder means the folder refuses it
+// (permissions, a read-only or immutable folder, a sticky folder), not that something broke.
+bool FolderRefuses(int error) {
+  return error == EACCES || error == EPERM || error == EROFS;
+}
+
+// A new file in a folder, created exclusively and removed again unless Keep() is called.
+class TemporaryFile {
+ public:
+  // The name is short so that even a target name near the length limit leaves room for it;
+  // the mode 0666 lets the umask decide the permissions of a first file, as for any new file.
+  explicit TemporaryFile(const std::string& directory) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      name_ = directory;
+      if (name_.back() != '/') {
+        name_ += '/';
+      }
+      name_ += ".vscope-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
+      fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd_ >= 0 || errno != EEXIST) {
+        error_ = fd_ >= 0 ? 0 : errno;
+        return;
+      }
     }
-    name += ".vscope-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) {
-      return fd;
+    error_ = EEXIST;
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile() {
+    CloseFile();
+    if (!kept_ && error_ == 0) {
+      ::unlink(name_.c_str());
     }
   }
-  return -1;
+
+  int fd() const { return fd_; }
+  int error() const { return error_; }  // why it could not be created, or 0
+  const std::string& name() const { return name_; }
+  // Closes now so that a late write error shows up.
+  bool CloseFile() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd < 0 || ::close(fd) == 0;
+  }
+  void Keep() { kept_ = true; }
+
+ private:
+  std::string name_;
+  int fd_ = -1;
+  int error_ = 0;
+  bool kept_ = false;
+};
+
+enum class RenameRoute { Written, Failed, NotAvailable };
+
+// Writes the bytes to a new file beside `target` and renames it over the target. NotAvailable,
+// with nothing changed, where the folder takes no new file or an existing file's owner could
+// not be kept.
+RenameRoute WriteByRename(const std::string& target, const struct stat* old,
+                          std::string_view bytes) {
+  TemporaryFile file(DirectoryOf(target));
+  if (file.error() != 0) {
+    return FolderRefuses(file.error()) ? RenameRoute::NotAvailable : RenameRoute::Failed;
+  }
+  if (old != nullptr) {
+    // The owner first: a change of owner may clear mode bits that the fchmod then sets again.
+    // Only a privileged writer can hand a file to another owner; for anybody else the file is
+    // written in place, where it keeps its owner by itself.
+    if (::fchown(file.fd(), old->st_uid, old->st_gid) != 0) {
+      return errno == EPERM ? RenameRoute::NotAvailable : RenameRoute::Failed;
+    }
+    if (::fchmod(file.fd(), old->st_mode & 07777) != 0) {
+      return RenameRoute::Failed;
+    }
+  }
+  if (!WriteAll(file.fd(), bytes) || ::fsync(file.fd()) != 0 || !file.CloseFile()) {
+    return RenameRoute::Failed;
+  }
+  if (::rename(file.name().c_str(), target.c_str()) != 0) {
+    // A sticky folder lets only the owner replace a file that others may still write.
+    return FolderRefuses(errno) ? RenameRoute::NotAvailable : RenameRoute::Failed;
+  }
+  file.Keep();
+  // The rename itself reaches the disk with the directory; if that fails the data is still
+  // whole under one of the two names.
+  FileDescriptor directory(::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory.valid()) {
+    ::fsync(directory.get());
+  }
+  return RenameRoute::Written;
+}
+
+// The new bytes from the file's start, then the file cut to their length: what any editor that
+// saves in place does. A failure part way leaves a mixed file, which is why this is the route
+// only where the folder allows no other.
+bool WriteInPlace(FileDescriptor& file, std::string_view bytes) {
+  return WriteAll(file.get(), bytes) &&
+         ::ftruncate(file.get(), static_cast<off_t>(bytes.size())) == 0 &&
+         ::fsync(file.get()) == 0 && file.Close();
 }
 
 }  // namespace
 
-FileContents ReadWholeFile(const std::string& path) {
+FileContents ReadWholeFile(const std::string& path, std::size_t maxBytes) {
   // Non-blocking so that a pipe at the path cannot hang the reader; regular files ignore it.
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd.valid()) {
@@ -77,7 +166,11 @@ FileContents ReadWholeFile(const std::string& path) {
   if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
     return {ReadOutcome::Failed, {}};
   }
+  if (static_cast<std::size_t>(info.st_size) > maxBytes) {
+    return {ReadOutcome::TooLarge, {}};
+  }
   FileContents contents{ReadOutcome::Read, {}};
+  contents.bytes.reserve(static_cast<std::size_t>(info.st_size));
   char buffer[4096];
   for (;;) {
     const auto count = ::read(fd.get(), buffer, sizeof buffer);
@@ -90,45 +183,38 @@ FileContents ReadWholeFile(const std::string& path) {
     if (count == 0) {
       return contents;
     }
+    // The file may grow while it is read.
+    if (static_cast<std::size_t>(count) > maxBytes - contents.bytes.size()) {
+      return {ReadOutcome::TooLarge, {}};
+    }
     contents.bytes.append(buffer, static_cast<std::size_t>(count));
   }
 }
 
 bool ReplaceWholeFile(const std::string& path, std::string_view bytes) {
-  const std::string target = ResolvedTarget(path);
+  const std::string target = LinkTarget(path);
   struct stat old {};
-  const bool existed = ::stat(target.c_str(), &old) == 0;
+  const bool existed = ::lstat(target.c_str(), &old) == 0;
   if (existed && !S_ISREG(old.st_mode)) {
     return false;
   }
-
-  std::string temporary;
-  FileDescriptor fd(CreateTemporary(DirectoryOf(target), temporary));
-  if (!fd.valid()) {
-    return false;
-  }
-  bool ok = true;
+  // The right to write the file is asked of the file itself, whichever route then writes it.
+  FileDescriptor inPlace(
+      existed ? ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW) : -1);
   if (existed) {
-    ok = ::fchmod(fd.get(), old.st_mode & 07777) == 0;
-    // Only a privileged writer can hand the file back to its owner; others keep their own.
-    if (ok && ::fchown(fd.get(), old.st_uid, old.st_gid) != 0) {
-      ok = errno == EPERM;
+    if (!inPlace.valid() || ::fstat(inPlace.get(), &old) != 0 || !S_ISREG(old.st_mode)) {
+      return false;
     }
   }
-  ok = ok && WriteAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
-  ok = fd.Close() && ok;
-  ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temporary.c_str());
-    return false;
+  switch (WriteByRename(target, existed ? &old : nullptr, bytes)) {
+    case RenameRoute::Written:
+      return true;
+    case RenameRoute::Failed:
+      return false;
+    case RenameRoute::NotAvailable:
+      break;
   }
-  // The rename itself reaches the disk with the directory; if that fails the data is still
-  // whole under one of the two names.
-  FileDescriptor directory(::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (directory.valid()) {
-    ::fsync(directory.get());
-  }
-  return true;
+  return existed && WriteInPlace(inPlace, bytes);
 }
 
 }  // namespace vscope

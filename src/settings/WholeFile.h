@@ -1,14 +1,16 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace vscope {
 
 enum class ReadOutcome {
-  Read,     // the file's bytes are in `bytes`
-  Missing,  // there is no file at the path
-  Failed,   // something is there but cannot be read as a file (a directory, no permission)
+  Read,      // the file's bytes are in `bytes`
+  Missing,   // there is no file at the path
+  Failed,    // something is there but cannot be read as a file (a directory, no permission)
+  TooLarge,  // the file holds more than the reader's limit; nothing of it was kept
 };
 
 struct FileContents {
@@ -16,14 +18,20 @@ struct FileContents {
   std::string bytes;
 };
 
-// Reads a whole regular file.
-FileContents ReadWholeFile(const std::string& path);
+// Reads a whole regular file of at most `maxBytes` bytes. A larger file is not read at all, so
+// neither a huge file nor one that keeps growing can take the caller's memory or time.
+FileContents ReadWholeFile(const std::string& path, std::size_t maxBytes);
 
-// Replaces the file's contents, or creates it, so that a reader or a crash sees either the old
-// or the new contents and never a part: the bytes go to a temporary file in the same directory,
-// reach the disk, and the temporary file is renamed over the path. An existing file keeps its
-// permission bits (and its owner where the caller may set it); a path that is a symbolic link
-// has its target replaced. Returns false, leaving the old file as it was, on any failure.
+// Replaces the file's contents, or creates it. Whether it may be written at all is decided by
+// the file itself, as for any program that opens a file for writing: a file the caller cannot
+// open for writing is left as it was, even in a folder where it could be replaced by another.
+//
+// Where the folder takes a new file, the bytes go to a temporary file there, reach the disk
+// and are renamed over the path, so that a reader or a crash sees either the old or the new
+// contents and never a part; the file keeps its permission bits and its owner. Where the folder
+// takes no new file, or the owner could not be kept, the file is rewritten in place instead. A
+// path that is a symbolic link (or a chain of them) has its target written; the links stay.
+// Returns false on any failure; on the rename route the old file is then untouched.
 [[nodiscard]] bool ReplaceWholeFile(const std::string& path, std::string_view bytes);
 
 }  // namespace vscope

@@ -54,7 +54,8 @@ void AppFixture::Create(std::unique_ptr<AudioBackend> backend,
     front = shortBuffers.get();
   }
   state = std::make_unique<ScopeState>();
-  main = std::make_unique<TFormMain>(*state, *front, messages, ProgramPath());
+  main = std::make_unique<TFormMain>(*state, *front, messages,
+                                     QFile::encodeName(ProgramPath()).toStdString());
   about = std::make_unique<TFormAbout>();
   TFormMain* window = main.get();
   settings = std::make_unique<TFormSettings>(

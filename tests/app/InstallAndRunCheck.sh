@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the built program into a prefix of its own and checks what lands there: the
-# program with its help file beside it, the icon and the desktop entry. Then runs the installed
-# program on a private X server, leaves it through File > Exit and checks that it kept its
-# slider positions in the INI file beside itself.
+# program with its help file and help pages beside it, the icon and the desktop entry. Then runs
+# the installed program on a private X server, leaves it through File > Exit and checks that it
+# kept its slider positions in the INI file beside itself.
 #
 #   InstallAndRunCheck.sh <build folder> <source folder> <scratch folder>
 set -euo pipefail
@@ -34,6 +34,8 @@ program="$prefix/bin/vantor-scope"
 [ -x "$program" ] || fail "no program at $program"
 [ "$(head -c 4 "$prefix/bin/vantor-scope.chm" 2>/dev/null)" = ITSF ] ||
   fail "no help file beside the program"
+cmp -s "$prefix/bin/vantor-scope-help/index.html" "$source/data/help/index.html" ||
+  fail "no help pages beside the program"
 icon="$prefix/share/icons/hicolor/32x32/apps/vantor-scope.png"
 cmp -s "$icon" "$source/data/vantor-scope.png" || fail "the icon is not at $icon"
 entry="$prefix/share/applications/vantor-scope.desktop"

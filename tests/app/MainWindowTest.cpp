@@ -24,7 +24,7 @@ namespace {
 TEST(ProgramEntry, WithoutADeviceSaysSoAndEndsWithoutAWindow) {
   QueuedRecordingService none(CreateNoDeviceBackend());
   RecordingMessages messages;
-  EXPECT_EQ(RunProgram(none, messages, QStringLiteral("/nonexistent/vantor-scope")), 0);
+  EXPECT_EQ(RunProgram(none, messages, "/nonexistent/vantor-scope"), 0);
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0].text, QStringLiteral("No Input Audio Devices"));
   EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());

@@ -2,6 +2,7 @@
 // it, and that nothing is reported when nothing can start.
 #include <QAction>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QTest>
 #include <QUrl>
@@ -102,15 +103,63 @@ TEST_F(MenuCommands, NothingIsReportedWhenNoMixerCanStart) {
   EXPECT_TRUE(main->isVisible());
 }
 
-TEST_F(MenuCommands, HelpContentsOpensTheChmFileBesideTheProgram) {
-  OpenedUrls opened;
-  QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "Open");
-  main->menuContents->trigger();
-  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-  ASSERT_EQ(opened.urls.size(), 1);
-  EXPECT_EQ(opened.urls[0].toLocalFile(), Folder() + QStringLiteral("/vantor-scope.chm"));
-  // No help file exists there, and nothing says so.
-  EXPECT_TRUE(messages.shown.empty());
+// What the desktop says about CHM files, played by a stand-in xdg-mime on the PATH, decides
+// whether "Help Contents" opens the help file or the HTML pages beside the program.
+struct HelpCase {
+  const char* name;
+  const char* xdgMime;  // the stand-in's script after recording its arguments; null: none
+  bool pagesInstalled;
+  const char* opened;  // beside the program
+  const char* asked;   // the MIME types the stand-in was asked about, one a line
+};
+
+TEST_F(MenuCommands, HelpContentsOpensTheHelpFileOnlyWhereAViewerTakesIt) {
+  const HelpCase cases[] = {
+      {"ViewerForTheCanonicalType",
+       "[ \"$3\" = application/vnd.ms-htmlhelp ] && echo xchm.desktop\nexit 0\n", true,
+       "vantor-scope.chm", "application/vnd.ms-htmlhelp\n"},
+      {"ViewerForTheOlderAlias",
+       "[ \"$3\" = application/x-chm ] && echo kchmviewer.desktop\nexit 0\n", true,
+       "vantor-scope.chm", "application/vnd.ms-htmlhelp\napplication/x-chm\n"},
+      {"NoViewer", "exit 0\n", true, "vantor-scope-help/index.html",
+       "application/vnd.ms-htmlhelp\napplication/x-chm\n"},
+      {"QueryFails", "echo 'xdg-mime: no method' >&2\nexit 4\n", true,
+       "vantor-scope-help/index.html", "application/vnd.ms-htmlhelp\napplication/x-chm\n"},
+      {"NoXdgMime", nullptr, true, "vantor-scope-help/index.html", ""},
+      {"NoPagesInstalled", "echo xchm.desktop\n", false, "vantor-scope.chm", ""},
+  };
+  const QString pages = Folder() + QStringLiteral("/vantor-scope-help");
+  const QString asked = Folder() + QStringLiteral("/asked");
+  for (const HelpCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(Folder() + QStringLiteral("/xdg-mime"));
+    QFile::remove(asked);
+    QDir(pages).removeRecursively();
+    if (c.xdgMime != nullptr) {
+      WriteScript(
+          QStringLiteral("xdg-mime"),
+          QByteArray(
+              "[ \"$1 $2\" = 'query default' ] && printf '%s\\n' \"$3\" >> \"${0%/*}/asked\"\n") +
+              c.xdgMime);
+    }
+    if (c.pagesInstalled) {
+      ASSERT_TRUE(QDir().mkpath(pages));
+      QFile index(pages + QStringLiteral("/index.html"));
+      ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    }
+    const SearchPath path(Folder());
+    OpenedUrls opened;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "Open");
+    main->menuContents->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.urls.empty(); }, 10000));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    ASSERT_EQ(opened.urls.size(), 1);
+    EXPECT_EQ(opened.urls[0].toLocalFile(), Folder() + QStringLiteral("/") + c.opened);
+    QFile askedFile(asked);
+    EXPECT_EQ(askedFile.open(QIODevice::ReadOnly) ? askedFile.readAll() : QByteArray(),
+              QByteArray(c.asked));
+    EXPECT_TRUE(messages.shown.empty());
+  }
 }
 
 TEST(HelpFileUrl, KeepsTheWholePathWhateverItsCharacters) {
@@ -129,6 +178,10 @@ TEST(HelpFileUrl, KeepsTheWholePathWhateverItsCharacters) {
     EXPECT_TRUE(url.isLocalFile()) << c.program;
     EXPECT_EQ(url.toLocalFile().toStdString(), std::string(c.help));
   }
+  // Bytes that are no valid text reach the opener as they are, percent-encoded.
+  const QUrl latin1 = HelpPagesUrl("/home/caf\xE9/scope");
+  EXPECT_TRUE(latin1.isValid());
+  EXPECT_EQ(latin1.toEncoded(), QByteArray("file:///home/caf%E9/scope-help/index.html"));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "settings/IniFile.h"
 #include "settings/IniInteger.h"
 #include "settings/IniText.h"
 #include "settings/ScalePersistence.h"
@@ -135,8 +136,10 @@ void CheckLoadScales(std::string_view text) {
   LoadScales(ScaleSliders{ax, ay, fx, fy}, program);
   FUZZ_CHECK(order == std::vector<std::string_view>(kKeys.begin(), kKeys.end()));
   const std::array<const CheckedSlider*, 4> sliders = {&ax, &ay, &fx, &fy};
+  // A file over the size limit reads as no file at all.
+  const bool tooLarge = text.size() > kMaxIniFileBytes;
   for (size_t i = 0; i < kKeys.size(); ++i) {
-    const auto value = FindIniValue(text, "Scales", kKeys[i]);
+    const auto value = tooLarge ? std::nullopt : FindIniValue(text, "Scales", kKeys[i]);
     sliders[i]->Check(value ? ReferenceInteger(*value).value_or(1) : 1);
   }
 }

@@ -31,6 +31,15 @@ function(expect_help_file path)
   endforeach()
 endfunction()
 
+# The pages themselves, for desktops without a CHM viewer, in the folder named for the program.
+function(expect_help_pages folder)
+  foreach(page index controls settings files)
+    if(NOT EXISTS "${folder}/${page}.html")
+      message(FATAL_ERROR "no help page ${folder}/${page}.html")
+    endif()
+  endforeach()
+endfunction()
+
 file(REMOVE_RECURSE "${WORK}")
 set(ENV{HOME} "${WORK}/home")
 file(MAKE_DIRECTORY "${WORK}/home")
@@ -41,6 +50,7 @@ run(TRUE ${CMAKE_COMMAND} -S "${CMAKE_CURRENT_LIST_DIR}" -B "${build}" -G "${GEN
     -DCMAKE_CXX_COMPILER=${CXX})
 run(TRUE ${CMAKE_COMMAND} --build "${build}")
 expect_help_file("${build}/vantor-scope.chm")
+expect_help_pages("${build}/vantor-scope-help")
 
 run(TRUE ${CMAKE_COMMAND} --install "${build}")
 set(prefix "${WORK}/home/.local")
@@ -51,6 +61,7 @@ foreach(file bin/vantor-scope bin/vantor-scope-render share/icons/hicolor/32x32/
   endif()
 endforeach()
 expect_help_file("${prefix}/bin/vantor-scope.chm")
+expect_help_pages("${prefix}/bin/vantor-scope-help")
 
 # A refused install must not copy anything; DESTDIR keeps a faulty run out of the real /usr.
 function(expect_refusal prefix)

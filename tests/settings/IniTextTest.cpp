@@ -38,7 +38,10 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"NoEquals", "[Scales]\nAX\n", std::nullopt},
         FindCase{"FirstSectionCounts", "[Scales]\nAY=1\n[Scales]\nAX=2\n", std::nullopt},
         FindCase{"FirstKeyCounts", "[Scales]\nAX=1\nax=2\n", "1"},
-        FindCase{"Empty", "", std::nullopt}),
+        FindCase{"Empty", "", std::nullopt},
+        // A byte-order mark from an editor is skipped, but only at the very start.
+        FindCase{"ByteOrderMark", "\xEF\xBB\xBF[Scales]\r\nAX=4\r\n", "4"},
+        FindCase{"MarkLaterIsText", "[Other]\n\xEF\xBB\xBF[Scales]\nAX=4\n", std::nullopt}),
     [](const auto& p) { return std::string(p.param.name); });
 
 struct SetCase {
@@ -76,7 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
         SetCase{"AppendSection", "; top\n[Other]\nAX=9\n", "AX",
                 "; top\n[Other]\nAX=9\n[Scales]\r\nAX=5\r\n"},
         SetCase{"AppendSectionAfterLastLineWithoutEnd", "[Other]\nk=v", "AX",
-                "[Other]\nk=v\r\n[Scales]\r\nAX=5\r\n"}),
+                "[Other]\nk=v\r\n[Scales]\r\nAX=5\r\n"},
+        SetCase{"KeepsByteOrderMark", "\xEF\xBB\xBF[Scales]\r\nAX=4\r\n", "AX",
+                "\xEF\xBB\xBF[Scales]\r\nAX=5\r\n"},
+        SetCase{"ByteOrderMarkAlone", "\xEF\xBB\xBF", "AX", "\xEF\xBB\xBF[Scales]\r\nAX=5\r\n"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

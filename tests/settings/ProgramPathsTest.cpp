@@ -1,9 +1,19 @@
 #include "settings/ProgramPaths.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <ostream>
 #include <string>
+#include <vector>
+
+#include "TempDir.h"
 
 namespace vscope {
 namespace {
@@ -39,6 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HelpFilePath, UsesTheSameRuleWithLowerCaseChm) {
   EXPECT_EQ(HelpFilePath("/a/b.c/vantor-scope"), "/a/b.c/vantor-scope.chm");
   EXPECT_EQ(HelpFilePath("/a/vantor-scope.exe"), "/a/vantor-scope.chm");
+  EXPECT_EQ(HelpPagesIndexPath("/a/b.c/scope.bin"), "/a/b.c/scope-help/index.html");
 }
 
 TEST(RunningProgramPath, NamesThisTestProgram) {
@@ -46,6 +57,64 @@ TEST(RunningProgramPath, NamesThisTestProgram) {
   ASSERT_FALSE(path.empty());
   EXPECT_EQ(path.front(), '/');
   EXPECT_TRUE(path.ends_with("/vscope_tests_settings")) << path;
+}
+
+// This test program, copied into a folder of its own, runs this test again as a child that
+// reports the path it sees; with kReplaceVariable set to 1 it first replaces its own file, as an
+// update of the program does while it runs.
+constexpr const char* kReportVariable = "VSCOPE_TEST_PROGRAM_PATH_REPORT";
+constexpr const char* kReplaceVariable = "VSCOPE_TEST_PROGRAM_PATH_REPLACE";
+
+TEST(RunningProgramPath, KeepsItsBytesAndDropsTheMarkOfAReplacedFile) {
+  const std::string testName = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  if (const char* report = std::getenv(kReportVariable)) {
+    if (std::string(std::getenv(kReplaceVariable)) == "1") {
+      const std::string self = RunningProgramPath();
+      testing::WriteBytes(self + ".new", "an update");
+      ASSERT_EQ(std::rename((self + ".new").c_str(), self.c_str()), 0);
+    }
+    testing::WriteBytes(report, RunningProgramPath());
+    return;
+  }
+
+  struct Case {
+    const char* name;  // of the program file
+    bool replace;
+  };
+  // Folder names need not be valid text: the path's bytes must come back unchanged.
+  for (const Case& c : {Case{"vantor-scope", true}, Case{"vantor-scope (deleted)", false},
+                        Case{"vantor-scope (deleted)", true}}) {
+    SCOPED_TRACE(std::string(c.name) + (c.replace ? ", replaced" : ""));
+    testing::TempDir dir;
+    const std::string folder = dir.path() + "/caf\xE9 \xFF";
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    const std::string program = folder + "/" + c.name;
+    std::filesystem::copy_file(RunningProgramPath(), program);
+    const std::string report = dir.path() + "/report";
+
+    std::string filter = "--gtest_filter=RunningProgramPath." + testName;
+    std::vector<std::string> variables = {
+        std::string(kReportVariable) + "=" + report,
+        std::string(kReplaceVariable) + "=" + (c.replace ? "1" : "0")};
+    std::vector<char*> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      environment.push_back(*entry);
+    }
+    for (std::string& variable : variables) {
+      environment.push_back(variable.data());
+    }
+    environment.push_back(nullptr);
+    std::string program0 = program;
+    char* arguments[] = {program0.data(), filter.data(), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(
+        ::posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments, environment.data()), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(testing::ReadBytes(report), program);
+    EXPECT_EQ(testing::ReadBytes(program) == "an update", c.replace);
+  }
 }
 
 }  // namespace

@@ -114,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"ClampedToRanges", "[Scales]\r\nAX=0\r\nAY=12\r\nFX=7\r\nFY=-3\r\n", {1, 7, 5, 1}},
         LoadCase{"HexClamped", "[Scales]\r\nAX=$1F\r\n", {7, 1, 1, 1}},
         LoadCase{"LfLinesAnyCase", "[scales]\nax = 2\nAy=3\nfX=4\nfy= 5 \n", {2, 3, 4, 5}},
-        LoadCase{"OtherSectionOnly", "[Other]\nAX=4\n", {1, 1, 1, 1}}),
+        LoadCase{"OtherSectionOnly", "[Other]\nAX=4\n", {1, 1, 1, 1}},
+        LoadCase{"SavedWithByteOrderMark", "\xEF\xBB\xBF[Scales]\r\nAX=3\r\n", {3, 1, 1, 1}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ScalePersistence, SaveKeepsOtherSectionsAndLinesByteForByte) {
@@ -157,6 +158,26 @@ TEST_F(ScalePersistence, DirectoryAtIniPathFailsEveryTimeAndReadsAsDefaults) {
   LoadScales(sliders, program);
   EXPECT_EQ(Positions(), (std::vector<int32_t>{1, 1, 1, 1}));
   EXPECT_TRUE(std::filesystem::is_empty(ini));
+}
+
+TEST_F(ScalePersistence, FileOverOneMebibyteReadsAsAbsentAndIsNotWritten) {
+  std::string big = "[Scales]\r\nAX=4\r\n";
+  big.resize((std::size_t{1} << 20) + 1, ';');
+  WriteBytes(ini, big);
+  LoadScales(sliders, program);
+  EXPECT_EQ(Positions(), (std::vector<int32_t>{1, 1, 1, 1}));
+
+  const auto error = SaveScales(sliders, program);
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->message, "Unable to write to " + ini);
+  EXPECT_EQ(ReadBytes(ini), big);
+
+  // A file just within the limit is written until a key would take it over the limit.
+  std::string full = "[Scales]\r\nAX=1\r\n";
+  full.resize(std::size_t{1} << 20, ';');
+  WriteBytes(ini, full);
+  EXPECT_TRUE(SaveScales(sliders, program).has_value());
+  EXPECT_EQ(ReadBytes(ini), full);
 }
 
 TEST_F(ScalePersistence, MissingDirectoryFails) {

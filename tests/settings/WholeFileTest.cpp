@@ -16,17 +16,33 @@ using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
 
+constexpr std::size_t kLimit = 1 << 20;
+
 TEST(ReadWholeFile, TellsMissingFromUnreadable) {
   TempDir dir;
   const std::string file = dir.path() + "/a.INI";
-  EXPECT_EQ(ReadWholeFile(file).outcome, ReadOutcome::Missing);
-  EXPECT_EQ(ReadWholeFile(dir.path() + "/none/a.INI").outcome, ReadOutcome::Missing);
-  EXPECT_EQ(ReadWholeFile(dir.path()).outcome, ReadOutcome::Failed);
+  EXPECT_EQ(ReadWholeFile(file, kLimit).outcome, ReadOutcome::Missing);
+  EXPECT_EQ(ReadWholeFile(dir.path() + "/none/a.INI", kLimit).outcome, ReadOutcome::Missing);
+  EXPECT_EQ(ReadWholeFile(dir.path(), kLimit).outcome, ReadOutcome::Failed);
 
   WriteBytes(file, std::string("a\0b\r\n", 5));
-  const auto contents = ReadWholeFile(file);
+  const auto contents = ReadWholeFile(file, kLimit);
   EXPECT_EQ(contents.outcome, ReadOutcome::Read);
   EXPECT_EQ(contents.bytes, std::string("a\0b\r\n", 5));
+}
+
+TEST(ReadWholeFile, KeepsNothingOfAFileOverTheLimit) {
+  TempDir dir;
+  const std::string file = dir.path() + "/a.INI";
+  WriteBytes(file, std::string(kLimit, 'x'));
+  EXPECT_EQ(ReadWholeFile(file, kLimit).bytes.size(), kLimit);
+  std::filesystem::resize_file(file, kLimit + 1);
+  EXPECT_EQ(ReadWholeFile(file, kLimit).outcome, ReadOutcome::TooLarge);
+  // A huge sparse file costs no time or memory: it is refused by its size alone.
+  std::filesystem::resize_file(file, std::uintmax_t{1} << 40);
+  const auto huge = ReadWholeFile(file, kLimit);
+  EXPECT_EQ(huge.outcome, ReadOutcome::TooLarge);
+  EXPECT_EQ(huge.bytes.capacity() < kLimit, true);
 }
 
 TEST(ReplaceWholeFile, KeepsPermissionsAndWritesThroughSymbolicLinks) {

@@ -109,7 +109,7 @@ class WindowMatch : public ::testing::TestWithParam<MatchCase> {
     EXPECT_TRUE(backend) << error;
     service = std::make_unique<SteppedService>(std::move(backend), lastFrame);
     state = std::make_unique<ScopeState>();
-    main = std::make_unique<TFormMain>(*state, *service, messages, Arg(Path("vantor-scope")));
+    main = std::make_unique<TFormMain>(*state, *service, messages, Path("vantor-scope").string());
     TFormMain* window = main.get();
     settingsWindow = std::make_unique<TFormSettings>(
         *state, *service, messages,

@@ -1,0 +1,248 @@
+// Whether and how the INI file is written is decided by permissions, as for a program that
+// opens the file for writing: the file's own write permission decides whether it may change,
+// the folder's only whether the safe rename route can be taken. The cases are made real: as
+// root, who passes every mode bit, the writer is the unprivileged user "nobody" in a child
+// process, and root's own refusals come from the immutable attribute.
+#include <fcntl.h>
+#include <grp.h>
+#include <linux/fs.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "TempDir.h"
+#include "settings/WholeFile.h"
+
+namespace vscope {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNoGroup = 65534;
+
+bool IsRoot() {
+  return ::geteuid() == 0;
+}
+
+// Sets or clears the immutable attribute, which refuses writes even to root.
+bool SetImmutable(const std::string& path, bool on) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    return false;
+  }
+  int flags = 0;
+  bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+  ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  ::close(fd);
+  return ok;
+}
+
+enum class Writer { Nobody, Root };
+
+struct Scene {
+  std::string folder;  // holds the INI path
+  std::string ini;     // the path written to
+  std::string file;    // where the bytes end up (the link target for a link)
+  std::vector<std::string> immutable;
+  std::optional<rlim_t> fileSizeLimit;
+};
+
+struct PermissionCase {
+  const char* name;
+  Writer writer;
+  std::function<void(Scene&)> arrange;
+  bool written;
+  // Checked only where written: the file keeps its inode, its mode and owner after.
+  bool inPlace = false;
+  mode_t mode = 0;
+  uid_t owner = 0;
+  friend void PrintTo(const PermissionCase& c, std::ostream* os) { *os << c.name; }
+};
+
+// The writer's own: as root that is nobody, otherwise the test's user.
+void OwnByWriter(const std::string& path) {
+  if (IsRoot()) {
+    ASSERT_EQ(::lchown(path.c_str(), kNobody, kNoGroup), 0) << path;
+  }
+}
+
+void MakeFile(const std::string& path, mode_t mode) {
+  WriteBytes(path, "[Scales]\r\nAX=4\r\n");
+  ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+  OwnByWriter(path);
+}
+
+// Runs the write in a child process as `writer`; true when it reported success.
+bool WriteAs(Writer writer, const Scene& scene, std::string_view bytes) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (writer == Writer::Nobody && IsRoot()) {
+      if (::setgroups(0, nullptr) != 0 || ::setresgid(kNoGroup, kNoGroup, kNoGroup) != 0 ||
+          ::setresuid(kNobody, kNobody, kNobody) != 0) {
+        ::_exit(3);
+      }
+    }
+    if (scene.fileSizeLimit) {
+      // A full disk, made small: a write beyond the limit fails instead of killing the process.
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{*scene.fileSizeLimit, *scene.fileSizeLimit};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        ::_exit(3);
+      }
+    }
+    ::_exit(ReplaceWholeFile(scene.ini, bytes) ? 0 : 1);
+  }
+  int status = 0;
+  EXPECT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 1) << "the writer could not be set up";
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+class WritePermissions : public ::testing::TestWithParam<PermissionCase> {
+ protected:
+  void TearDown() override {
+    for (const auto& path : scene_.immutable) {
+      SetImmutable(path, false);
+    }
+    // So that the test's folder can be removed by a user without root's rights too.
+    if (!scene_.folder.empty()) {
+      ::chmod(scene_.folder.c_str(), 0755);
+    }
+  }
+  TempDir dir_;
+  Scene scene_;
+};
+
+constexpr const char* kNew = "[Scales]\r\nAX=5\r\n";
+
+TEST_P(WritePermissions, DecideWhetherAndHowTheFileIsWritten) {
+  const auto& c = GetParam();
+  if (!IsRoot() && (c.writer == Writer::Root || c.owner == 0)) {
+    GTEST_SKIP() << "needs root: the case sets the immutable attribute or another owner";
+  }
+  // Others may pass through the test's folder to the one the case is set in.
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+  scene_.folder = dir_.path() + "/folder";
+  ASSERT_TRUE(std::filesystem::create_directory(scene_.folder));
+  OwnByWriter(scene_.folder);
+  scene_.ini = scene_.folder + "/vantor-scope.INI";
+  scene_.file = scene_.ini;
+  c.arrange(scene_);
+  for (const auto& path : scene_.immutable) {
+    if (!SetImmutable(path, true)) {
+      GTEST_SKIP() << "this file system does not keep the immutable attribute";
+    }
+  }
+  const std::string contentsBefore = ReadBytes(scene_.file);
+  struct stat before {};
+  const bool existed = ::stat(scene_.file.c_str(), &before) == 0;
+
+  const std::string bytes = scene_.fileSizeLimit ? std::string(65536, ';') : kNew;
+  EXPECT_EQ(WriteAs(c.writer, scene_, bytes), c.written);
+
+  struct stat after {};
+  if (!c.written) {
+    // Left exactly as it was, or still absent.
+    EXPECT_EQ(::stat(scene_.file.c_str(), &after) == 0, existed);
+    EXPECT_EQ(ReadBytes(scene_.file), contentsBefore);
+  } else {
+    EXPECT_EQ(ReadBytes(scene_.file), bytes);
+    ASSERT_EQ(::stat(scene_.file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, c.mode);
+    EXPECT_EQ(after.st_uid, c.owner);
+    if (existed) {
+      EXPECT_EQ(after.st_ino == before.st_ino, c.inPlace);
+    }
+  }
+  if (scene_.ini != scene_.file) {
+    EXPECT_TRUE(std::filesystem::is_symlink(scene_.ini));
+  }
+  // Never a temporary file left behind.
+  for (const auto& entry : std::filesystem::directory_iterator(scene_.folder)) {
+    EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp")) << entry.path();
+  }
+}
+
+const uid_t kWriterUid = IsRoot() ? kNobody : ::geteuid();
+// A file created anew gets what the umask leaves of 0666.
+const mode_t kNewFileMode = [] {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WritePermissions,
+    ::testing::Values(
+        PermissionCase{"ReadOnlyFileInWritableFolderStaysAsItWas", Writer::Nobody,
+                       [](Scene& s) { MakeFile(s.ini, 0444); }, false},
+        PermissionCase{"WritableFileInReadOnlyFolderIsWrittenInPlace", Writer::Nobody,
+                       [](Scene& s) {
+                         MakeFile(s.ini, 0644);
+                         ASSERT_EQ(::chmod(s.folder.c_str(), 0555), 0);
+                       },
+                       true, true, 0644, kWriterUid},
+        PermissionCase{"RenameRouteKeepsTheMode", Writer::Nobody,
+                       [](Scene& s) { MakeFile(s.ini, 0640); }, true, false, 0640, kWriterUid},
+        PermissionCase{"FileOfAnotherOwnerKeepsItsOwnerByBeingWrittenInPlace", Writer::Nobody,
+                       [](Scene& s) {
+                         MakeFile(s.ini, 0664);
+                         ASSERT_EQ(::chown(s.ini.c_str(), 0, kNoGroup), 0);
+                       },
+                       true, true, 0664, 0},
+        PermissionCase{"LinkIsWrittenThroughAndStaysALink", Writer::Nobody,
+                       [](Scene& s) {
+                         std::filesystem::create_directory(s.folder + "/real");
+                         OwnByWriter(s.folder + "/real");
+                         s.file = s.folder + "/real/target.INI";
+                         MakeFile(s.file, 0600);
+                         std::filesystem::create_symlink("real/target.INI", s.ini);
+                         OwnByWriter(s.ini);
+                       },
+                       true, false, 0600, kWriterUid},
+        PermissionCase{"LinkToNoFileYetCreatesItsTarget", Writer::Nobody,
+                       [](Scene& s) {
+                         s.file = s.folder + "/target.INI";
+                         std::filesystem::create_symlink(s.file, s.ini);
+                         OwnByWriter(s.ini);
+                       },
+                       true, false, kNewFileMode, kWriterUid},
+        PermissionCase{"NoFileInReadOnlyFolderIsNotCreated", Writer::Nobody,
+                       [](Scene& s) { ASSERT_EQ(::chmod(s.folder.c_str(), 0555), 0); }, false},
+        PermissionCase{"FailedWriteLeavesTheOldFileWhole", Writer::Nobody,
+                       [](Scene& s) {
+                         MakeFile(s.ini, 0644);
+                         s.fileSizeLimit = 4096;
+                       },
+                       false},
+        PermissionCase{"ImmutableFileRefusesEvenRoot", Writer::Root,
+                       [](Scene& s) {
+                         MakeFile(s.ini, 0644);
+                         s.immutable.push_back(s.ini);
+                       },
+                       false},
+        PermissionCase{"WritableFileInImmutableFolderIsWrittenInPlaceByRoot", Writer::Root,
+                       [](Scene& s) {
+                         MakeFile(s.ini, 0644);
+                         s.immutable.push_back(s.folder);
+                       },
+                       true, true, 0644, kWriterUid}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace vscope
