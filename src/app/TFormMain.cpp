@@ -252,9 +252,13 @@ void TFormMain::menuAboutClick() {
 }
 
 bool TFormMain::FormCloseQuery() {
-  s_.Recording = false;
+  // Stopped as STOP stops it, so that a refused close leaves a window that is plainly stopped,
+  // and again after the events, whatever they started.
+  controller_.StopForClose();
+  ShowStartButton();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
-  s_.Recording = false;
+  controller_.StopForClose();
+  ShowStartButton();
   TrackBarControl ax(*TBarAX), ay(*TBarAY), fx(*TBarFX), fy(*TBarFY);
   if (const auto error = SaveScales(ScaleSliders{ax, ay, fx, fy}, programPath_.toStdString())) {
     messages_.Show(this, QString::fromUtf8(ApplicationTitle), Text(error->message) + ".",
