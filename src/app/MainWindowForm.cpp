@@ -114,7 +114,7 @@ void TFormMain::CreateControls() {
   connect(CheckBoxA1, &QCheckBox::clicked, this, &TFormMain::CheckBoxA1Click);
   connect(CheckBoxA2, &QCheckBox::clicked, this, &TFormMain::CheckBoxA2Click);
   connect(CheckBoxF1, &QCheckBox::clicked, this, &TFormMain::CheckBoxF1Click);
-  // CheckBoxF2 has no handler of its own: the next frame or full redraw reads it.
+  connect(CheckBoxF2, &QCheckBox::clicked, this, &TFormMain::CheckBoxF2Click);
   connect(TBarAX, &TrackBar::Change, this, &TFormMain::TBarAXChange);
   connect(TBarAY, &TrackBar::Change, this, &TFormMain::TBarAYChange);
   connect(TBarFX, &TrackBar::Change, this, &TFormMain::TBarFXChange);

@@ -168,6 +168,11 @@ void TFormMain::CheckBoxA2Click() {
 void TFormMain::CheckBoxF1Click() {
   RedrawFreqPlot();
 }
+// Shown at once like the other boxes: left to the next frame, a stopped window would keep
+// showing the channel just switched off.
+void TFormMain::CheckBoxF2Click() {
+  RedrawFreqPlot();
+}
 
 void TFormMain::TBarAXChange() {
   ApplySliderPosition(s_, ScaleSlider::TimeBase, TBarAX->Position());
