@@ -21,6 +21,7 @@
 #include "capture/engine/DeviceSelection.h"
 #include "display/ClientPaint.h"
 #include "display/FramePipeline.h"
+#include "display/Layout.h"
 #include "display/SpectrumPlot.h"
 #include "display/TimePlot.h"
 #include "settings/ScalePersistence.h"
@@ -65,6 +66,8 @@ TFormMain::TFormMain(ScopeState& state, RecordingService& service, MessageBoxes&
   windowSurface_.SetTextPainter(&textPainter_);
   Client = new ClientArea(windowSurface_, this);
   Client->setMinimumSize(kMinClientWidth, kMinClientHeight);
+  // A window manager or a script may ask for any size; the client area stops at the cap.
+  Client->setMaximumSize(MaxClientSide, MaxClientSide);
   setCentralWidget(Client);
   CreateMenu();
   CreateControls();
