@@ -72,6 +72,9 @@ TEST(RingOrder, SeveralBuffersFullAtOnceKeepEveryWindowInTimeOrder) {
 
     SCOPED_TRACE("pass " + std::to_string(pass));
     ASSERT_GE(s->ReadyBuffer, 0);
+    if (pass < BufferCount) {
+      EXPECT_EQ(s->ReadyBuffer, static_cast<int>(pass)) << "one buffer a pass: in number order";
+    }
     // The ready buffer is the newest recorded, the one before it in the window the audio before.
     EXPECT_EQ(s->Ch1Samples[kFrames], Count((recorded - 1) * kFrames));
     if (recorded > 1) {
@@ -84,20 +87,6 @@ TEST(RingOrder, SeveralBuffersFullAtOnceKeepEveryWindowInTimeOrder) {
   EXPECT_GE(burstsOverTheWrap, 3) << "the table must reach across the wrap";
   EXPECT_EQ(engine.FramesShown(), bursts.size());
   EXPECT_EQ(engine.DroppedBuffers(), recorded - bursts.size());
-}
-
-TEST(RingOrder, OneBufferPerPassTakesTheBuffersInNumberOrder) {
-  auto s = std::make_unique<ScopeState>();
-  QueuedRecordingService service(std::make_unique<testing::FakeBackend>(),
-                                 QueuedRecordingService::Filling::Manual);
-  CaptureEngine engine(SlowestTimeBase(*s), service);
-  ASSERT_EQ(engine.Start(), CaptureEngine::StartResult::Started);
-  for (int pass = 0; pass < 3 * BufferCount; ++pass) {
-    ASSERT_EQ(service.CompleteBuffers(s->WaveInHandle, 1), 1u);
-    engine.Pass();
-    EXPECT_EQ(s->ReadyBuffer, pass % BufferCount);
-  }
-  EXPECT_EQ(engine.DroppedBuffers(), 0u);
 }
 
 // The counting source in real time, as a sound card delivers.
