@@ -48,7 +48,8 @@ TEST(ProgramEntry, NamesItselfToTheDesktopAndEndsWhenTheMainWindowCloses) {
       }
     }
   });
-  EXPECT_EQ(RunProgram(sim, messages, dir.filePath(QStringLiteral("vantor-scope"))), 0);
+  const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("vantor-scope")));
+  EXPECT_EQ(RunProgram(sim, messages, path.constData()), 0);
   EXPECT_EQ(caption, QStringLiteral("Vantor Scope - Simulated Signal Generator"));
   EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("vantor-scope"));
   EXPECT_TRUE(QGuiApplication::applicationDisplayName() == QCoreApplication::applicationName())
