@@ -6,9 +6,10 @@ add_test(NAME install_rules
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/install/RunInstallCheck.cmake)
 set_tests_properties(install_rules PROPERTIES LABELS build TIMEOUT 300)
 
-# The recording layer's threads under ThreadSanitizer. It needs every file that touches the
-# shared buffers instrumented and cannot be combined with AddressSanitizer, so it builds its own
-# copy of the layer instead of linking the core library.
+# The recording layer's threads, and the capture engine reading the buffers they fill, under
+# ThreadSanitizer. It needs every file that touches the shared buffers instrumented and cannot be
+# combined with AddressSanitizer, so it builds its own copy of them instead of linking the core
+# library.
 if(NOT VS_SANITIZE AND NOT VS_FUZZ)
   set(VS_TSAN_CAPTURE_SOURCES
     ${PROJECT_SOURCE_DIR}/src/capture/recording/QueuedRecordingService.cpp
@@ -17,7 +18,11 @@ if(NOT VS_SANITIZE AND NOT VS_FUZZ)
     ${PROJECT_SOURCE_DIR}/src/capture/backends/sim/SimBackend.cpp
     ${PROJECT_SOURCE_DIR}/src/capture/backends/sim/SimSignalSource.cpp
     ${PROJECT_SOURCE_DIR}/src/capture/recording/WaveTypes.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/capture/recording/QueuedServiceRaceTest.cpp)
+    ${PROJECT_SOURCE_DIR}/src/capture/engine/CaptureEngine.cpp
+    ${PROJECT_SOURCE_DIR}/src/analysis/WindowExtraction.cpp
+    ${PROJECT_SOURCE_DIR}/src/display/Surface.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/capture/recording/QueuedServiceRaceTest.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/capture/engine/RingOrderTest.cpp)
   add_executable(vscope_tests_capture_tsan ${VS_TSAN_CAPTURE_SOURCES})
   target_include_directories(vscope_tests_capture_tsan PRIVATE
     ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})

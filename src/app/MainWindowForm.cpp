@@ -12,6 +12,7 @@
 #include "app/CaptionButton.h"
 #include "app/ClientArea.h"
 #include "app/Fonts.h"
+#include "app/FormPlacement.h"
 #include "app/TFormMain.h"
 #include "app/TrackBar.h"
 
@@ -51,7 +52,10 @@ QLabel* MakeLabel(QWidget* panel, const QString& text, int left, int top, int wi
 QCheckBox* MakeCheckBox(QWidget* panel, int left, int top, int width, int height,
                         const QColor& background) {
   auto* box = new QCheckBox(QStringLiteral("%1ch").arg(background == kYellow ? 1 : 2), panel);
-  box->setGeometry(left, top, width, height);
+  box->setFont(WindowFont());
+  // DejaVu Sans runs wider than the form's font, and the indicator is taller than the form's
+  // box: it grows rather than clip, its text on the form's line.
+  PlaceGrown(box, left, top, width, height);
   box->setChecked(true);
   box->setStyleSheet(
       QStringLiteral("QCheckBox { background-color: %1; color: black; }").arg(background.name()));
@@ -114,7 +118,7 @@ void TFormMain::CreateControls() {
   connect(CheckBoxA1, &QCheckBox::clicked, this, &TFormMain::CheckBoxA1Click);
   connect(CheckBoxA2, &QCheckBox::clicked, this, &TFormMain::CheckBoxA2Click);
   connect(CheckBoxF1, &QCheckBox::clicked, this, &TFormMain::CheckBoxF1Click);
-  // CheckBoxF2 has no handler of its own: the next frame or full redraw reads it.
+  connect(CheckBoxF2, &QCheckBox::clicked, this, &TFormMain::CheckBoxF2Click);
   connect(TBarAX, &TrackBar::Change, this, &TFormMain::TBarAXChange);
   connect(TBarAY, &TrackBar::Change, this, &TFormMain::TBarAYChange);
   connect(TBarFX, &TrackBar::Change, this, &TFormMain::TBarFXChange);

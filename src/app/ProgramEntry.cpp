@@ -21,6 +21,11 @@ int RunProgram(RecordingService& service, MessageBoxes& messages, const std::str
                   MessageBoxes::Kind::Information);
     return 0;
   }
+  // The program's title where the desktop names it (task bar, dock, window switcher): the
+  // desktop takes it, with the icon, from the entry this names, whose Name is "Vantor Scope".
+  // Not Qt's application display name: Qt appends that to every window caption, and the
+  // captions are exact ("Vantor Scope - " and the device, "Settings").
+  QGuiApplication::setDesktopFileName(QStringLiteral("vantor-scope"));
   QApplication::setWindowIcon(ProgramIcon());
 
   // Declared before the windows, so it outlives them.

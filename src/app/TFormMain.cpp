@@ -21,6 +21,7 @@
 #include "capture/engine/DeviceSelection.h"
 #include "display/ClientPaint.h"
 #include "display/FramePipeline.h"
+#include "display/Layout.h"
 #include "display/SpectrumPlot.h"
 #include "display/TimePlot.h"
 #include "settings/ScalePersistence.h"
@@ -65,6 +66,8 @@ TFormMain::TFormMain(ScopeState& state, RecordingService& service, MessageBoxes&
   windowSurface_.SetTextPainter(&textPainter_);
   Client = new ClientArea(windowSurface_, this);
   Client->setMinimumSize(kMinClientWidth, kMinClientHeight);
+  // A window manager or a script may ask for any size; the client area stops at the cap.
+  Client->setMaximumSize(MaxClientSide, MaxClientSide);
   setCentralWidget(Client);
   CreateMenu();
   CreateControls();
@@ -168,6 +171,11 @@ void TFormMain::CheckBoxA2Click() {
 void TFormMain::CheckBoxF1Click() {
   RedrawFreqPlot();
 }
+// Shown at once like the other boxes: left to the next frame, a stopped window would keep
+// showing the channel just switched off.
+void TFormMain::CheckBoxF2Click() {
+  RedrawFreqPlot();
+}
 
 void TFormMain::TBarAXChange() {
   ApplySliderPosition(s_, ScaleSlider::TimeBase, TBarAX->Position());
@@ -252,9 +260,13 @@ void TFormMain::menuAboutClick() {
 }
 
 bool TFormMain::FormCloseQuery() {
-  s_.Recording = false;
+  // Stopped as STOP stops it, so that a refused close leaves a window that is plainly stopped,
+  // and again after the events, whatever they started.
+  controller_.StopForClose();
+  ShowStartButton();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
-  s_.Recording = false;
+  controller_.StopForClose();
+  ShowStartButton();
   TrackBarControl ax(*TBarAX), ay(*TBarAY), fx(*TBarFX), fy(*TBarFY);
   if (const auto error = SaveScales(ScaleSliders{ax, ay, fx, fy}, programPath_)) {
     messages_.Show(this, QString::fromUtf8(ApplicationTitle), Text(error->message) + ".",

@@ -87,6 +87,7 @@ class TFormMain : public QMainWindow {
   void CheckBoxA1Click();
   void CheckBoxA2Click();
   void CheckBoxF1Click();
+  void CheckBoxF2Click();
   void BitBtnStartClick();
   void Timer1Timer();
   void TBarAXChange();

@@ -7,6 +7,10 @@
 
 namespace vscope {
 
+// The largest client area side: far beyond any screen, yet small enough that the window surface
+// and the plot bitmaps stay within a few hundred megabytes and a paint within a second.
+inline constexpr int32_t MaxClientSide = 8192;
+
 // Where a panel of the main window goes; the layout never changes a panel's width.
 struct PanelPlacement {
   int32_t left = 0;

@@ -2,11 +2,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
+#include <cstdlib>
 #include <ostream>
 #include <vector>
 
@@ -28,6 +32,29 @@ TEST(ProgramEntry, WithoutADeviceSaysSoAndEndsWithoutAWindow) {
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0].text, QStringLiteral("No Input Audio Devices"));
   EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
+}
+
+TEST(ProgramEntry, NamesItselfToTheDesktopAndEndsWhenTheMainWindowCloses) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QueuedRecordingService sim(CreateSimBackend());
+  RecordingMessages messages;
+  QString caption;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (auto* main = qobject_cast<TFormMain*>(widget)) {
+        caption = main->windowTitle();
+        main->close();
+      }
+    }
+  });
+  const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("vantor-scope")));
+  EXPECT_EQ(RunProgram(sim, messages, path.constData()), 0);
+  EXPECT_EQ(caption, QStringLiteral("Vantor Scope - Simulated Signal Generator"));
+  EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("vantor-scope"));
+  EXPECT_TRUE(QGuiApplication::applicationDisplayName() == QCoreApplication::applicationName())
+      << "a display name would be appended to every caption";
+  EXPECT_TRUE(messages.shown.empty());
 }
 
 struct StartCase {
@@ -238,6 +265,43 @@ TEST_F(MainWindow, ResizingDuringACaptureLaysTheWindowOutAnew) {
   EXPECT_EQ(state->TimeBitmap.Width(), 581);
   EXPECT_TRUE(PlotShows(main->WindowSurface(), state->FreqRect, Yellow));
   EXPECT_EQ(main->PanelFreq->height(), 600 - 10 - 320);
+}
+
+TEST_F(MainWindow, ClientAreaStopsAt8192Square) {
+  main->resize(32767, 32767);
+  EXPECT_EQ(main->Client->size(), QSize(8192, 8192));
+  EXPECT_EQ(main->WindowSurface().Width(), 8192);
+  EXPECT_EQ(main->WindowSurface().Height(), 8192);
+  EXPECT_EQ(state->TimeRect.right, 8192 - 15);
+  main->resize(900, 700);
+  EXPECT_EQ(main->WindowSurface().Width(), 900);
+}
+
+TEST_F(MainWindow, CheckBoxesUseTheWindowFontAndShowTheirWholeText) {
+  struct Placement {
+    QCheckBox* box;
+    QPoint formTopLeft;
+  };
+  const Placement placements[] = {{main->CheckBoxA1, {32, 44}},
+                                  {main->CheckBoxA2, {90, 46}},
+                                  {main->CheckBoxF1, {22, 48}},
+                                  {main->CheckBoxF2, {94, 48}}};
+  for (const Placement& p : placements) {
+    SCOPED_TRACE(p.box->text().toStdString() + " at " + std::to_string(p.formTopLeft.x()));
+    const QFontInfo font(p.box->font());
+    EXPECT_EQ(font.family(), QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(font.pixelSize(), 11);
+    // Grown where the text or the indicator needs it, to the right and evenly up and down,
+    // so the text stays on the form's line (boxes 13 pixels high).
+    const QRect r = p.box->geometry();
+    EXPECT_EQ(r.left(), p.formTopLeft.x());
+    EXPECT_LE(std::abs(2 * r.top() + r.height() - (2 * p.formTopLeft.y() + 13)), 1);
+    EXPECT_GE(r.width(), p.box->sizeHint().width());
+    EXPECT_GE(r.height(), p.box->sizeHint().height());
+    EXPECT_TRUE(p.box->parentWidget()->rect().contains(r));
+  }
+  EXPECT_FALSE(main->CheckBoxA1->geometry().intersects(main->CheckBoxA2->geometry()));
+  EXPECT_FALSE(main->CheckBoxF1->geometry().intersects(main->CheckBoxF2->geometry()));
 }
 
 TEST_F(MainWindow, CheckBoxesRedrawTheirPlot) {

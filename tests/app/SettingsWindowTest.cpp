@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "AppFixture.h"
+#include "capture/FakeBackend.h"
 #include "capture/backends/sim/SimBackend.h"
 
 namespace vscope::testing {
@@ -169,6 +170,39 @@ TEST_F(SettingsWindow, ControlsSitAtTheirFormPositionsAndTheirTextsFit) {
     }
   }
   EXPECT_EQ(lines, 2);
+}
+
+// A device that another program held when the program started is read again when the user
+// picks it, so it records once it is free.
+using BusyDevice = AppFixture;
+
+TEST_F(BusyDevice, IsReadAgainWhenChosenAndRecordsOnceFree) {
+  auto owned = std::make_unique<FakeBackend>();
+  FakeBackend& backend = *owned;
+  backend.devices = {Caps("Card", WAVE_FORMAT_2S16), Caps("Headset", 0)};
+  Create(std::move(owned));
+  main->show();
+  main->MenuSettings->trigger();
+  // The list stands on entry 0 before each choice: the arrow key picks the headset.
+  const auto chooseHeadset = [&] { QTest::keyClick(settings->CmbBoxInDev, Qt::Key_Down); };
+
+  chooseHeadset();
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, QStringLiteral("Unsuitable Audio Device!"));
+  EXPECT_EQ(state->DeviceIndex, 0);
+
+  backend.devices[1].dwFormats = WAVE_FORMAT_4S16;  // the other program let go
+  chooseHeadset();
+  EXPECT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(state->DeviceIndex, 1);
+  EXPECT_EQ(state->SampleRate, 44100u);
+  EXPECT_EQ(main->windowTitle(), QStringLiteral("Kelvane - Headset"));
+  Capture([&](uint64_t frames) {
+    if (frames == 2) {
+      main->BitBtnStart->click();
+    }
+  });
+  EXPECT_EQ(state->BufferBytes, 17640);
 }
 
 }  // namespace

@@ -62,12 +62,23 @@ inline WAVEINCAPSA Caps(std::string_view name, uint32_t formats) {
 
 class FakeBackend : public AudioBackend {
  public:
+  // The devices as they are now: a test may change them between a listing and a probe, as a
+  // device that another program holds and then lets go.
   std::vector<WAVEINCAPSA> devices{Caps("Fake Input", WAVE_FORMAT_2S16 | WAVE_FORMAT_4S16)};
   CountingScript script;
   MMRESULT openResult = MMSYSERR_NOERROR;
   int opens = 0;
+  int probes = 0;
 
   std::vector<WAVEINCAPSA> ListDevices() override { return devices; }
+  MMRESULT ProbeDevice(uint32_t device, WAVEINCAPSA& caps) override {
+    ++probes;
+    if (device >= devices.size()) {
+      return MMSYSERR_BADDEVICEID;
+    }
+    caps = devices[device];
+    return MMSYSERR_NOERROR;
+  }
   MMRESULT OpenSource(uint32_t, const WAVEFORMATEX&,
                       std::unique_ptr<FrameSource>& source) override {
     ++opens;

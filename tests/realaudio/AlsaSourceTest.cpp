@@ -12,6 +12,7 @@
 
 #include "capture/backends/alsa/AlsaBackend.h"
 #include "capture/backends/alsa/AlsaSource.h"
+#include "capture/recording/QueuedRecordingService.h"
 #include "realaudio/SoundServer.h"
 #include "realaudio/Tone.h"
 
@@ -195,6 +196,35 @@ TEST_F(AlsaRealDevices, AnInputWhoseServerGoesAwayReportsFailure) {
   EXPECT_TRUE(failed);
   EXPECT_LT(longestRead, std::chrono::milliseconds(500));
   EXPECT_TRUE(source->Read(buffer.data(), 4410).failed) << "a failed input stays failed";
+}
+
+// A device is read again whenever it is selected: once its server is gone, the PCM that
+// recorded at the listing reads with neither rate, under the same number and name.
+TEST_F(AlsaRealDevices, CapabilitiesAreReadAgainAfterTheListing) {
+  testing::PrivateSoundServer server;
+  ASSERT_TRUE(server.running());
+  const std::string ours = std::getenv("PULSE_SERVER");
+  setenv("PULSE_SERVER", server.address().c_str(), 1);
+  QueuedRecordingService service(CreateAlsaBackend());
+  const uint32_t count = service.waveInGetNumDevs();
+  uint32_t pulse = count;
+  for (uint32_t d = 0; d < count; ++d) {
+    WAVEINCAPSA caps{};
+    ASSERT_EQ(service.waveInGetDevCapsA(d, &caps, sizeof caps), MMSYSERR_NOERROR);
+    if (DeviceName(caps) == "pulse") {
+      pulse = d;
+      EXPECT_EQ(caps.dwFormats, WAVE_FORMAT_2S16 | WAVE_FORMAT_4S16);
+    }
+  }
+  ASSERT_LT(pulse, count);
+
+  server.Stop();
+  WAVEINCAPSA caps{};
+  const MMRESULT read = service.waveInGetDevCapsA(pulse, &caps, sizeof caps);
+  setenv("PULSE_SERVER", ours.c_str(), 1);
+  EXPECT_EQ(read, MMSYSERR_NOERROR);
+  EXPECT_EQ(DeviceName(caps), "pulse");
+  EXPECT_EQ(caps.dwFormats, 0u);
 }
 
 }  // namespace

@@ -7,10 +7,7 @@ CaptureController::CaptureController(ScopeState& state, CaptureEngine& engine)
 
 CaptureController::ClickResult CaptureController::Click() {
   if (s_.Recording) {
-    view_.colour = CaptionColour::BlackText;
-    view_.caption = "START";
-    s_.Recording = false;
-    view_.deviceListEnabled = true;
+    StopBranch();
     return {ClickAction::Stopped, std::nullopt};
   }
   // A second click right after STOP arrives while the stopped run is still finishing its pass;
@@ -25,6 +22,19 @@ CaptureController::ClickResult CaptureController::Click() {
   s_.Recording = true;
   view_.deviceListEnabled = false;
   return {ClickAction::RunCapture, std::nullopt};
+}
+
+void CaptureController::StopForClose() {
+  if (s_.Recording) {
+    StopBranch();
+  }
+}
+
+void CaptureController::StopBranch() {
+  view_.colour = CaptionColour::BlackText;
+  view_.caption = "START";
+  s_.Recording = false;
+  view_.deviceListEnabled = true;
 }
 
 std::optional<std::string> CaptureController::RunCapture() {

@@ -37,6 +37,10 @@ class CaptureController {
   CaptureController(ScopeState& state, CaptureEngine& engine);
 
   ClickResult Click();
+  // The window's close query: stops a capture exactly as a click on STOP does (also one whose
+  // device refused to open), so that a close refused afterwards leaves the button, the device
+  // list and the timer as STOP leaves them. Nothing to do while stopped.
+  void StopForClose();
   // The whole run: start, passes while Recording, stop. Returns the message to show when the
   // device could not be opened (Recording then stays true until the next click).
   std::optional<std::string> RunCapture();
@@ -47,6 +51,8 @@ class CaptureController {
   bool RunActive() const { return runActive_; }
 
  private:
+  void StopBranch();
+
   ScopeState& s_;
   CaptureEngine& engine_;
   StartButtonView view_;

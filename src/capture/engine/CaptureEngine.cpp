@@ -64,6 +64,7 @@ CaptureEngine::StartResult CaptureEngine::Start() {
     h.reserved = 0;
     service_.waveInPrepareHeader(s_.WaveInHandle, &h, hdrSize);
     service_.waveInAddBuffer(s_.WaveInHandle, &h, hdrSize);
+    queueOrder_[k] = k;
   }
   service_.waveInStart(s_.WaveInHandle);
   return StartResult::Started;
@@ -85,10 +86,10 @@ void CaptureEngine::Pass() {
   // Sleeps until the device completes a buffer instead of polling on a fixed beat.
   service_.WaitForRecorded(s_.WaveInHandle, passWait_);
 
-  for (int k = 0; k < BufferCount; ++k) {
-    if (IsFull(k)) {
-      s_.ReadyBuffer = k;
-    }
+  // The newest audio, not the highest number: after a late pass at the ring's wrap buffer 0
+  // can be newer than buffer 9.
+  if (const int newest = NewestFullPosition(); newest >= 0) {
+    s_.ReadyBuffer = queueOrder_[newest];
   }
   if (s_.ReadyBuffer >= 0) {
     ExtractWindow(s_);
@@ -104,17 +105,45 @@ void CaptureEngine::Pass() {
     s_.DcMeasured = true;
   }
   // Tested afresh: a buffer that completed since the ready scan goes back too, unshown.
-  const auto hdrSize = static_cast<uint32_t>(s_.WaveHdrSize);
-  for (int k = 0; k < BufferCount; ++k) {
-    if (IsFull(k)) {
-      if (k != s_.ReadyBuffer) {
-        ++droppedBuffers_;
-      }
-      s_.WaveHeaders[k].dwBytesRecorded.store(0);
-      service_.waveInAddBuffer(s_.WaveInHandle, &s_.WaveHeaders[k], hdrSize);
-      service_.waveInStart(s_.WaveInHandle);
+  RequeueUpTo(NewestFullPosition());
+}
+
+int CaptureEngine::NewestFullPosition() const {
+  for (int position = BufferCount - 1; position >= 0; --position) {
+    if (IsFull(queueOrder_[position])) {
+      return position;
     }
   }
+  return -1;
+}
+
+void CaptureEngine::RequeueUpTo(int newest) {
+  // Those handed back go behind the ones still at the device, keeping their own order, so the
+  // ring stays in time order and the buffer before the ready one is always the audio before it.
+  // A buffer the device returned short never counts as full and stays where it is.
+  std::array<int, BufferCount> order{};
+  int waiting = 0;
+  std::array<int, BufferCount> handedBack{};
+  int handed = 0;
+  const auto hdrSize = static_cast<uint32_t>(s_.WaveHdrSize);
+  for (int position = 0; position < BufferCount; ++position) {
+    const int k = queueOrder_[position];
+    if (position > newest || !IsFull(k)) {
+      order[waiting++] = k;
+      continue;
+    }
+    if (k != s_.ReadyBuffer) {
+      ++droppedBuffers_;
+    }
+    s_.WaveHeaders[k].dwBytesRecorded.store(0);
+    service_.waveInAddBuffer(s_.WaveInHandle, &s_.WaveHeaders[k], hdrSize);
+    service_.waveInStart(s_.WaveInHandle);
+    handedBack[handed++] = k;
+  }
+  for (int i = 0; i < handed; ++i) {
+    order[waiting + i] = handedBack[i];
+  }
+  queueOrder_ = order;
 }
 
 void CaptureEngine::Stop() {

@@ -1,10 +1,11 @@
 #pragma once
 
 // The capture run, without any window: start (device opened, ten 100 ms buffers queued), passes
-// (at most one frame per pass from the highest-numbered full buffer, every full buffer queued
-// again) and the stop sequence. The main window drives it and binds the frame pipeline; the
-// renderer drives it with a stepped device.
+// (at most one frame per pass from the newest full buffer, every full buffer queued again in
+// the order it was recorded) and the stop sequence. The main window drives it and binds the frame
+// pipeline; the renderer drives it with a stepped device.
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -55,6 +56,13 @@ class CaptureEngine {
 
  private:
   bool IsFull(int k) const;
+  // Position in queueOrder_ of the newest full buffer, or -1. Scanned from the newest end: once
+  // a buffer is seen full, every one the device filled before it is complete too, so a buffer
+  // that completes during the scan cannot put the order out of time.
+  int NewestFullPosition() const;
+  // Hands the full buffers up to `newest` back to the device, oldest first, and moves them to
+  // the end of queueOrder_.
+  void RequeueUpTo(int newest);
 
   ScopeState& s_;
   RecordingService& service_;
@@ -62,6 +70,10 @@ class CaptureEngine {
   std::function<void()> pump_;
   std::chrono::milliseconds passWait_{10};
   std::unique_ptr<HWAVEIN> handleCell_;  // lives while a device is open
+  // Buffer numbers in the order they were last handed to the device, oldest first: the order in
+  // which the device fills them. After a late pass that found several buffers full, it is no
+  // longer the order of the numbers.
+  std::array<int, BufferCount> queueOrder_{};
   uint64_t framesShown_ = 0;
   uint64_t droppedBuffers_ = 0;
 };

@@ -46,6 +46,7 @@ uint32_t QueuedRecordingService::waveInGetNumDevs() {
   std::lock_guard lock(mutex_);
   devices_ = backend_->ListDevices();
   listed_ = true;
+  ++listing_;
   return static_cast<uint32_t>(devices_.size());
 }
 
@@ -53,12 +54,13 @@ void QueuedRecordingService::EnsureListed() {
   if (!listed_) {
     devices_ = backend_->ListDevices();
     listed_ = true;
+    ++listing_;
   }
 }
 
 MMRESULT QueuedRecordingService::waveInGetDevCapsA(uint32_t uDeviceID, WAVEINCAPSA* pwic,
                                                    uint32_t cbwic) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   EnsureListed();
   if (uDeviceID >= devices_.size()) {
     return MMSYSERR_BADDEVICEID;
@@ -66,7 +68,19 @@ MMRESULT QueuedRecordingService::waveInGetDevCapsA(uint32_t uDeviceID, WAVEINCAP
   if (pwic == nullptr) {
     return MMSYSERR_INVALPARAM;
   }
-  std::memcpy(pwic, &devices_[uDeviceID], std::min<size_t>(cbwic, sizeof(WAVEINCAPSA)));
+  WAVEINCAPSA caps = devices_[uDeviceID];
+  const uint64_t listing = listing_;
+  // A probe may wait on a device or a server for a moment; the open devices need not wait too.
+  lock.unlock();
+  const MMRESULT probed = backend_->ProbeDevice(uDeviceID, caps);
+  if (probed != MMSYSERR_NOERROR) {
+    return probed;
+  }
+  lock.lock();
+  if (listing == listing_) {
+    devices_[uDeviceID] = caps;
+  }
+  std::memcpy(pwic, &caps, std::min<size_t>(cbwic, sizeof(WAVEINCAPSA)));
   return MMSYSERR_NOERROR;
 }
 

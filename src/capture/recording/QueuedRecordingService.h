@@ -32,6 +32,8 @@ class QueuedRecordingService : public RecordingService {
 
   // Lists the devices anew; later calls refer to the devices of the latest listing.
   uint32_t waveInGetNumDevs() override;
+  // Asks the backend afresh each time (AudioBackend::ProbeDevice), so a device reads as it is
+  // when it is selected, not as it was at the listing.
   MMRESULT waveInGetDevCapsA(uint32_t uDeviceID, WAVEINCAPSA* pwic, uint32_t cbwic) override;
   // Only 16-bit stereo PCM without callbacks (CALLBACK_NULL) is accepted.
   MMRESULT waveInOpen(HWAVEIN* phwi, uint32_t uDeviceID, const WAVEFORMATEX* pwfx,
@@ -64,6 +66,7 @@ class QueuedRecordingService : public RecordingService {
   std::mutex mutex_;
   bool listed_ = false;
   std::vector<WAVEINCAPSA> devices_;
+  uint64_t listing_ = 0;  // counts the listings, so a probe never lands in a newer one
   // Handles are tokens, never addresses, so a stale or foreign one is simply not found.
   // Shared so that a wait on another thread keeps its device alive through a close.
   std::map<uintptr_t, std::shared_ptr<OpenDevice>> open_;

@@ -59,6 +59,14 @@ class AudioBackend {
   virtual ~AudioBackend() = default;
   // Capability records; the index is the device number.
   virtual std::vector<WAVEINCAPSA> ListDevices() = 0;
+  // Reads device `device` of the latest listing again, as it is now: a device that was busy
+  // when it was listed may record now, or the reverse. `caps` arrives holding the listed record
+  // and is updated in place; the device keeps its number. A backend whose devices cannot change
+  // keeps the default, which leaves the listed record as it is. An error result means the device
+  // is gone; the caller then keeps what it had.
+  virtual MMRESULT ProbeDevice(uint32_t /*device*/, WAVEINCAPSA& /*caps*/) {
+    return MMSYSERR_NOERROR;
+  }
   // Opens device `device` for the format, or returns an error result.
   virtual MMRESULT OpenSource(uint32_t device, const WAVEFORMATEX& format,
                               std::unique_ptr<FrameSource>& source) = 0;

@@ -95,7 +95,7 @@ TEST_F(CaptureControllerTest, StartWithoutSampleRateIsRefusedBeforeAnythingOpens
   EXPECT_TRUE(log_.calls.empty());
 }
 
-TEST_F(CaptureControllerTest, TimerFlashesTheStopCaptionFromBlack) {
+TEST_F(CaptureControllerTest, ButtonFollowsClicksTicksAndCloseQueries) {
   using C = CaptionColour;
   struct Step {
     const char* event;
@@ -103,17 +103,23 @@ TEST_F(CaptureControllerTest, TimerFlashesTheStopCaptionFromBlack) {
     C colour;
     bool listEnabled;
   };
-  // "click" takes the button's branch without running the loop, as during a failed start.
+  // "click" takes the button's branch without running the loop, as during a failed start;
+  // "close" is the close query, which leaves the button as STOP does.
   const Step steps[] = {
       {"tick", "START", C::WindowText, true}, {"click", "STOP", C::WindowText, false},
       {"tick", "STOP", C::BlackText, false},  {"tick", "STOP", C::RedText, false},
       {"tick", "STOP", C::BlackText, false},  {"tick", "STOP", C::RedText, false},
       {"click", "START", C::BlackText, true}, {"tick", "START", C::BlackText, true},
       {"click", "STOP", C::BlackText, false}, {"tick", "STOP", C::RedText, false},
+      {"close", "START", C::BlackText, true}, {"tick", "START", C::BlackText, true},
+      {"close", "START", C::BlackText, true}, {"click", "STOP", C::BlackText, false},
   };
   for (const Step& step : steps) {
     if (std::string(step.event) == "tick") {
       controller_.TimerTick();
+    } else if (std::string(step.event) == "close") {
+      controller_.StopForClose();
+      EXPECT_FALSE(s_->Recording);
     } else {
       controller_.Click();
     }

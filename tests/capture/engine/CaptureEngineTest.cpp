@@ -94,25 +94,25 @@ TEST_F(CaptureEngineTest, StartQueuesTenBuffersAndStopClosesTheDevice) {
   EXPECT_EQ(service_.waveInStart(handle), MMSYSERR_INVALHANDLE);
 }
 
-TEST_F(CaptureEngineTest, HighestFullBufferIsShownAndAllFullOnesGoBackInIndexOrder) {
+TEST_F(CaptureEngineTest, NewestFullBufferIsShownAndFullOnesGoBackInRecordedOrder) {
   ASSERT_EQ(engine_.Start(), CaptureEngine::StartResult::Started);
   Complete(8);  // buffers 0..7
   engine_.Pass();
-  Complete(3);  // the device goes on with 8, 9 and then 0
+  Complete(3);  // a late pass: the device went on with 8, 9 and then 0
   log_.calls.clear();
   shown_.clear();
   const uint64_t droppedBefore = engine_.DroppedBuffers();
 
   engine_.Pass();
-  EXPECT_EQ(shown_, std::vector<int32_t>{9}) << "9 wins although 0 is newer";
+  EXPECT_EQ(shown_, std::vector<int32_t>{0}) << "0 holds the newest audio";
   for (int i : {0, 1, 2204}) {
-    EXPECT_EQ(s_->Ch1Samples[i], Generated(9 * 2205 + static_cast<uint64_t>(i)));
+    EXPECT_EQ(s_->Ch1Samples[i], Generated(10 * 2205 + static_cast<uint64_t>(i)));
   }
-  EXPECT_EQ(log_.calls, (Calls{"wait", "add 0", "start", "add 8", "start", "add 9", "start"}));
+  EXPECT_EQ(log_.calls, (Calls{"wait", "add 8", "start", "add 9", "start", "add 0", "start"}));
   EXPECT_EQ(engine_.DroppedBuffers() - droppedBefore, 2u);
 
-  // The device now fills the buffers still queued, then those handed back, in that order.
-  for (int k : {1, 2, 3, 4, 5, 6, 7, 0, 8, 9}) {
+  // The device now fills the buffers still queued, then those handed back, in time order.
+  for (int k : {1, 2, 3, 4, 5, 6, 7, 8, 9, 0}) {
     ASSERT_FALSE(Full(k));
     Complete(1);
     EXPECT_TRUE(Full(k)) << "expected buffer " << k << " next";

@@ -147,6 +147,52 @@ TEST_F(DeviceSelectionTest, UnsuitableChoiceWithUnsuitableDeviceZeroLeavesNoRate
   EXPECT_EQ(s_->SampleRate, 0u);
 }
 
+// A device that another program holds reads with no formats; once it is free it records. Each
+// time a device becomes the selected one it is read again, at start as in the list.
+TEST_F(DeviceSelectionTest, DeviceIsReadAgainWheneverItBecomesTheSelectedOne) {
+  constexpr uint32_t kBoth = WAVE_FORMAT_2S16 | WAVE_FORMAT_4S16;
+  auto owned = std::make_unique<testing::FakeBackend>();
+  testing::FakeBackend& backend = *owned;
+  backend.devices = {testing::Caps("Card", 0), testing::Caps("Headset", 0)};  // both busy
+  QueuedRecordingService service(std::move(owned));
+
+  EXPECT_EQ(service.waveInGetNumDevs(), 2u);
+  SelectStartDevice(*s_, service);
+  FillDeviceList(*s_, service);
+  EXPECT_EQ(s_->SampleRate, 0u) << "device 0 was busy at start";
+
+  struct Step {
+    uint32_t cardNow;
+    uint32_t headsetNow;
+    int chosen;
+    bool refused;
+    int32_t selected;
+    uint32_t rate;
+  };
+  const Step steps[] = {
+      {0, 0, 1, true, 0, 0},                          // both still busy
+      {0, WAVE_FORMAT_2S16, 1, false, 1, 22050},      // the headset let go since
+      {kBoth, WAVE_FORMAT_2S16, 0, false, 0, 44100},  // the card too
+      {kBoth, 0, 1, true, 0, 44100},                  // the headset taken again
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.chosen);
+    backend.devices[0].dwFormats = step.cardNow;
+    backend.devices[1].dwFormats = step.headsetNow;
+    const DeviceChange change = ChangeDevice(*s_, service, step.chosen, 2);
+    EXPECT_EQ(change.message.has_value(), step.refused);
+    EXPECT_EQ(s_->DeviceIndex, step.selected);
+    EXPECT_EQ(s_->SampleRate, step.rate);
+  }
+
+  // A device gone since the listing leaves its record as it was.
+  backend.devices.pop_back();
+  const WAVEINCAPSA before = s_->WaveInCaps[1];
+  WAVEINCAPSA read = before;
+  EXPECT_EQ(service.waveInGetDevCapsA(1, &read, sizeof read), MMSYSERR_BADDEVICEID);
+  EXPECT_EQ(read.dwFormats, before.dwFormats);
+}
+
 TEST_F(DeviceSelectionTest, DcOffsetBoxClearsOrRequestsAMeasurement) {
   s_->DcOffset1 = 5;
   s_->DcOffset2 = -7;

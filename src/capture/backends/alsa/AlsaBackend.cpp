@@ -23,8 +23,23 @@ class AlsaBackend final : public AudioBackend {
       caps.push_back(MakeCaps(input.label, input.formats));
     }
     const std::lock_guard lock(mutex_);
-    pcmNames_ = PcmNames(inputs);
+    listed_ = inputs;
     return caps;
+  }
+
+  MMRESULT ProbeDevice(uint32_t device, WAVEINCAPSA& caps) override {
+    AlsaInput input;
+    {
+      const std::lock_guard lock(mutex_);
+      if (device >= listed_.size()) {
+        return MMSYSERR_BADDEVICEID;
+      }
+      input = listed_[device];
+    }
+    // As at the listing, a PCM that cannot be opened now (held by another program) records
+    // neither rate.
+    caps = MakeCaps(input.label, ProbeAlsaFormats(input.pcm).value_or(0));
+    return MMSYSERR_NOERROR;
   }
 
   MMRESULT OpenSource(uint32_t device, const WAVEFORMATEX& format,
@@ -32,31 +47,22 @@ class AlsaBackend final : public AudioBackend {
     std::string pcm;
     {
       const std::lock_guard lock(mutex_);
-      if (pcmNames_.empty()) {
+      if (listed_.empty()) {
         // Opened before anyone asked for the list: number the devices now.
-        pcmNames_ = PcmNames(FindAlsaInputs(MaxDevices));
+        listed_ = FindAlsaInputs(MaxDevices);
       }
-      if (device >= pcmNames_.size()) {
+      if (device >= listed_.size()) {
         return MMSYSERR_BADDEVICEID;
       }
-      pcm = pcmNames_[device];
+      pcm = listed_[device].pcm;
     }
     return OpenAlsaSource(pcm, format, source);
   }
 
  private:
-  static std::vector<std::string> PcmNames(const std::vector<AlsaInput>& inputs) {
-    std::vector<std::string> names;
-    names.reserve(inputs.size());
-    for (const AlsaInput& input : inputs) {
-      names.push_back(input.pcm);
-    }
-    return names;
-  }
-
   std::mutex mutex_;
-  // The PCM behind each device number, as last listed.
-  std::vector<std::string> pcmNames_;
+  // The input behind each device number, as last listed.
+  std::vector<AlsaInput> listed_;
 };
 
 }  // namespace

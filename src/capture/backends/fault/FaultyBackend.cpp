@@ -70,6 +70,9 @@ class FaultyBackend final : public AudioBackend {
       : inner_(std::move(inner)), plan_(plan) {}
 
   std::vector<WAVEINCAPSA> ListDevices() override { return inner_->ListDevices(); }
+  MMRESULT ProbeDevice(uint32_t device, WAVEINCAPSA& caps) override {
+    return inner_->ProbeDevice(device, caps);
+  }
 
   MMRESULT OpenSource(uint32_t device, const WAVEFORMATEX& format,
                       std::unique_ptr<FrameSource>& source) override {

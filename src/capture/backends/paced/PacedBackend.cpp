@@ -12,6 +12,9 @@ class PacedBackend : public AudioBackend {
   explicit PacedBackend(std::unique_ptr<AudioBackend> inner) : inner_(std::move(inner)) {}
 
   std::vector<WAVEINCAPSA> ListDevices() override { return inner_->ListDevices(); }
+  MMRESULT ProbeDevice(uint32_t device, WAVEINCAPSA& caps) override {
+    return inner_->ProbeDevice(device, caps);
+  }
 
   MMRESULT OpenSource(uint32_t device, const WAVEFORMATEX& format,
                       std::unique_ptr<FrameSource>& source) override {
