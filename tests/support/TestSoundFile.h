@@ -5,6 +5,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
@@ -36,7 +37,27 @@ inline std::vector<double> ToneSamples(const ToneFile& spec, int rate) {
   return samples;
 }
 
-// Writes the file; false when the library cannot write that format.
+// The integer that stands for full scale in the format's samples; 0 for floating point and
+// compressed formats, which take samples of full scale 1.0.
+inline double FullScale(int format) {
+  switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+      return 128.0;
+    case SF_FORMAT_PCM_16:
+      return 32768.0;
+    case SF_FORMAT_PCM_24:
+      return 8388608.0;
+    case SF_FORMAT_PCM_32:
+      return 2147483648.0;
+    default:
+      return 0.0;
+  }
+}
+
+// Writes the file; false when the library cannot write that format. Integer samples are
+// rounded from the tones at the same full scale the library reads them with (its own writer
+// scales by one step less, which would lower an 8-bit tone by 0.07 dB).
 inline bool WriteToneFile(const std::filesystem::path& path, const ToneFile& spec) {
   SF_INFO info{};
   info.samplerate = spec.rate;
@@ -46,7 +67,13 @@ inline bool WriteToneFile(const std::filesystem::path& path, const ToneFile& spe
   if (file == nullptr) {
     return false;
   }
-  const std::vector<double> samples = ToneSamples(spec, spec.rate);
+  std::vector<double> samples = ToneSamples(spec, spec.rate);
+  if (const double scale = FullScale(spec.format); scale > 0) {
+    sf_command(file, SFC_SET_NORM_DOUBLE, nullptr, SF_FALSE);
+    for (double& sample : samples) {
+      sample = std::clamp(std::nearbyint(sample * scale), -scale, scale - 1);
+    }
+  }
   const auto frames = static_cast<sf_count_t>(samples.size() / spec.frequency.size());
   const bool written = sf_writef_double(file, samples.data(), frames) == frames;
   return sf_close(file) == 0 && written;
