@@ -11,6 +11,7 @@
 #include "render/OutputClash.h"
 #include "render/PngEncoding.h"
 #include "render/Progress.h"
+#include "render/QuickPng.h"
 #include "render/RenderOptions.h"
 #include "render/Replay.h"
 #include "render/StagedOutputs.h"
@@ -27,11 +28,13 @@ int Fail(const std::string& message) {
 // folder, say) mean nothing to a program that opens no window.
 void DropQtMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
 
-// Stages the frame's picture, and its state when asked, under the given names.
+// Stages the frame's picture, and its state when asked, under the given names. One picture is
+// written as it always was; every frame of a recording is encoded for speed.
 std::optional<std::string> StageFrame(vscope::StagedOutputs& outputs, const std::string& png,
                                       const std::string* json, const vscope::ScopeState& state,
-                                      const vscope::Surface& window) {
-  const std::optional<std::string> bytes = vscope::EncodePng(window);
+                                      const vscope::Surface& window, bool quick) {
+  const std::optional<std::string> bytes =
+      quick ? vscope::EncodePngQuickly(window) : vscope::EncodePng(window);
   if (!bytes) {
     return "cannot encode the picture as PNG";
   }
@@ -74,7 +77,8 @@ int Render(const vscope::RenderOptions& options, vscope::ReplayInput input) {
     }
     vscope::StagedOutputs outputs;
     const std::string* json = options.json ? &*options.json : nullptr;
-    if (auto error = StageFrame(outputs, options.output, json, *replay.state, replay.window)) {
+    if (auto error =
+            StageFrame(outputs, options.output, json, *replay.state, replay.window, false)) {
       return Fail(*error);
     }
     if (auto error = outputs.Commit()) {
@@ -90,7 +94,7 @@ int Render(const vscope::RenderOptions& options, vscope::ReplayInput input) {
     vscope::StagedOutputs outputs;
     const std::string json = options.jsonNames ? options.jsonNames->Name(frame) : std::string();
     if (auto error = StageFrame(outputs, options.pngNames->Name(frame),
-                                options.jsonNames ? &json : nullptr, state, window)) {
+                                options.jsonNames ? &json : nullptr, state, window, true)) {
       return error;
     }
     return outputs.Commit();

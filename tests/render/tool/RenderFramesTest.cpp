@@ -70,7 +70,8 @@ TEST_F(RenderFrames, AllWritesOneNumberedPictureAndStatePerBuffer) {
   }
 }
 
-// Frame k of a range holds the very bytes a render of frame k alone writes.
+// Frame k of a range holds the pixels and the very state a render of frame k alone writes (its
+// picture compressed for speed, so the PNG's bytes differ).
 TEST_F(RenderFrames, EachFrameMatchesARenderOfThatFrameAlone) {
   const QStringList options = {"--time-base", "3", "--dc-removal", "--sync", "1,2"};
   ToolRun run =
@@ -84,7 +85,10 @@ TEST_F(RenderFrames, EachFrameMatchesARenderOfThatFrameAlone) {
                                            << "12" << Path("take.flac") << Path("one.png")
                                            << "--json" << Path("one.json"));
   ASSERT_TRUE(run.exitedNormally && run.exitCode == 0) << run.err.toStdString();
-  EXPECT_EQ(Contents(dir.path() / "r12.png"), Contents(dir.path() / "one.png"));
+  const QImage every(Path("r12.png"));
+  const QImage one(Path("one.png"));
+  ASSERT_FALSE(one.isNull());
+  EXPECT_EQ(every.convertToFormat(QImage::Format_RGB32), one.convertToFormat(QImage::Format_RGB32));
   EXPECT_EQ(Contents(dir.path() / "r12.json"), Contents(dir.path() / "one.json"));
   EXPECT_NE(Contents(dir.path() / "r11.json"), Contents(dir.path() / "one.json"));
 }
