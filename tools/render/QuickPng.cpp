@@ -52,7 +52,7 @@ std::vector<uint8_t> FilteredRows(const Surface& surface) {
 
 }  // namespace
 
-std::string EncodePngQuickly(const Surface& surface) {
+std::optional<std::string> EncodePngQuickly(const Surface& surface) {
   std::string header;
   Append32(header, static_cast<uint32_t>(surface.Width()));
   Append32(header, static_cast<uint32_t>(surface.Height()));
@@ -61,8 +61,10 @@ std::string EncodePngQuickly(const Surface& surface) {
   const std::vector<uint8_t> rows = FilteredRows(surface);
   std::string compressed(compressBound(static_cast<uLong>(rows.size())), '\0');
   uLongf size = static_cast<uLongf>(compressed.size());
-  compress2(reinterpret_cast<Bytef*>(compressed.data()), &size, rows.data(),
-            static_cast<uLong>(rows.size()), Z_BEST_SPEED);
+  if (compress2(reinterpret_cast<Bytef*>(compressed.data()), &size, rows.data(),
+                static_cast<uLong>(rows.size()), Z_BEST_SPEED) != Z_OK) {
+    return std::nullopt;
+  }
   compressed.resize(size);
 
   std::string png(kSignature);

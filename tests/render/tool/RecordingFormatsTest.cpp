@@ -32,14 +32,6 @@ void PrintTo(const FormatCase& c, std::ostream* os) {
   *os << c.label;
 }
 
-std::vector<double> Magnitudes(const QJsonValue& value) {
-  std::vector<double> m;
-  for (const QJsonValue& v : value.toArray()) {
-    m.push_back(v.toDouble());
-  }
-  return m;
-}
-
 int Peak(const std::vector<double>& m) {
   return static_cast<int>(std::max_element(m.begin() + 1, m.end()) - m.begin());
 }
@@ -81,8 +73,8 @@ TEST_P(RecordingFormat, ShowsEachToneAtItsBinAndLevel) {
   const QJsonObject expected = Render("reference.wav", {});
 
   for (const char* key : {"Mag1", "Mag2"}) {
-    const std::vector<double> got = Magnitudes(state[key]);
-    const std::vector<double> want = Magnitudes(expected[key]);
+    const std::vector<double> got = Numbers(state[key]);
+    const std::vector<double> want = Numbers(expected[key]);
     const int bin = c.shown[key[3] == '1' ? 0 : 1];
     ASSERT_EQ(got.size(), want.size());
     EXPECT_EQ(Peak(got), bin) << key;

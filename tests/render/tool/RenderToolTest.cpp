@@ -26,14 +26,6 @@ std::vector<int16_t> TwoTones(uint32_t rate, size_t frames) {
   return ToneFrames(frames, {period, 10000}, {period / 2, 5000});
 }
 
-std::vector<double> Numbers(const QJsonValue& value) {
-  std::vector<double> numbers;
-  for (const QJsonValue& v : value.toArray()) {
-    numbers.push_back(v.toDouble());
-  }
-  return numbers;
-}
-
 size_t Peak(const std::vector<double>& magnitudes) {
   return static_cast<size_t>(std::max_element(magnitudes.begin(), magnitudes.end()) -
                              magnitudes.begin());

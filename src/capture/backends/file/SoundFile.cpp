@@ -76,6 +76,10 @@ std::optional<SoundFile> OpenSoundFile(const std::string& path, std::string& why
   struct stat info {};
   if (!fd.valid() || fstat(fd.get(), &info) != 0) {
     why = std::strerror(errno);
+    // Some things that are no file (a socket) cannot even be opened; say what they are.
+    if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+      why = "not a regular file (it is " + KindOf(info.st_mode) + ")";
+    }
     return std::nullopt;
   }
   if (!S_ISREG(info.st_mode)) {

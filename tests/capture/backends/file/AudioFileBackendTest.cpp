@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -127,6 +130,20 @@ INSTANTIATE_TEST_SUITE_P(
                                  return path;
                                },
                                "not a regular file (it is a named pipe)"},
+                      NotAFile{"Socket",
+                               [](const auto& d) {
+                                 const auto path = (d / "socket.wav").string();
+                                 sockaddr_un address{};
+                                 address.sun_family = AF_UNIX;
+                                 path.copy(address.sun_path, sizeof address.sun_path - 1);
+                                 const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+                                 EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address),
+                                                sizeof address),
+                                           0);
+                                 close(fd);
+                                 return path;
+                               },
+                               "not a regular file (it is a socket)"},
                       NotAFile{"Device", [](const auto&) { return std::string("/dev/zero"); },
                                "not a regular file (it is a device)"},
                       NotAFile{"Empty",
