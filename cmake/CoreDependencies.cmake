@@ -3,7 +3,11 @@ find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
-target_link_libraries(vscope_core PUBLIC Threads::Threads PRIVATE PkgConfig::ALSA PkgConfig::SNDFILE)
+pkg_check_modules(SOXR REQUIRED IMPORTED_TARGET soxr)
+# The file device's headers name the sound file library's types, and its tests write files
+# with it; the resampler stays inside.
+target_link_libraries(vscope_core PUBLIC Threads::Threads PkgConfig::SNDFILE
+                      PRIVATE PkgConfig::ALSA PkgConfig::SOXR)
 
 # libjpeg decodes the About banner, which is built into the program with its icon.
 find_package(JPEG REQUIRED)

@@ -8,7 +8,7 @@ VS_RUN_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-qpa-plugins
   libasound2-dev libasound2-plugins alsa-utils
-  libsndfile1-dev libjpeg62-turbo-dev
+  libsndfile1-dev libsoxr-dev zlib1g-dev libjpeg62-turbo-dev
   fonts-dejavu-core
   fp-utils
   # The desktop's opener and its MIME queries, which "Help Contents" uses.

@@ -4,7 +4,7 @@
 #include "capture/backends/fault/FaultPlan.h"
 #include "capture/backends/fault/FaultyBackend.h"
 #include "capture/backends/fault/ShortBufferService.h"
-#include "capture/backends/file/WavFileBackend.h"
+#include "capture/backends/file/AudioFileBackend.h"
 #include "capture/backends/none/NoDeviceBackend.h"
 #include "capture/backends/paced/PacedBackend.h"
 #include "capture/backends/sim/SimBackend.h"
@@ -44,7 +44,7 @@ std::unique_ptr<AudioBackend> CreateAudioBackend(std::string_view value, std::st
     // A file could be read faster than any sound card records; live, it plays in real time.
     // A stepped run reads beneath the pacing, one buffer per step.
     const std::string path(value.substr(kFilePrefix.size()));
-    return PaceInRealTime(CreateWavFileBackend(path, error));
+    return PaceInRealTime(CreateAudioFileBackend(path, error));
   }
   error = std::string(AudioBackendVariable) +
           " must be alsa, sim, none, file:PATH or faulty:PLAN:VALUE, not \"" + std::string(value) +

@@ -17,6 +17,12 @@ class FileDescriptor {
   }
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
+  // Hands the descriptor to a new owner, which must close it.
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
   // Closes now so that a late write error shows up; the descriptor is gone either way.
   bool Close() {
     const int fd = fd_;

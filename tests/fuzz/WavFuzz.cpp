@@ -1,6 +1,6 @@
-// Any bytes as a WAV file offered as the input: the header check never reads outside the bytes
-// it is given and never promises more audio than the file holds, and a file it lets through
-// the sound file library must open and play, looping, without failing.
+// Any bytes as an audio file offered as the input: the WAV header check never reads outside
+// the bytes it is given and never promises more audio than the file holds, and a file the
+// file device accepts must open and play, looping; one of uncompressed samples without failing.
 
 #include <algorithm>
 #include <cstddef>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "capture/backends/file/WavFileBackend.h"
+#include "capture/backends/file/AudioFileBackend.h"
 #include "capture/backends/file/WavHeader.h"
 
 namespace vscope::fuzz {
@@ -23,11 +23,11 @@ void CheckLayout(const WavCheck& check, uint64_t fileSize) {
     return;
   }
   const WavLayout& l = check.layout;
-  FUZZ_CHECK(l.sampleRate == 22050 || l.sampleRate == 44100);
-  FUZZ_CHECK(l.frames >= l.sampleRate / 10);
+  FUZZ_CHECK(l.sampleRate > 0 && l.channels > 0 && l.blockAlign > 0);
   // RIFF header, a whole plain fmt chunk and the data chunk's header come first.
   FUZZ_CHECK(l.dataOffset >= 12 + 8 + 16 + 8);
-  FUZZ_CHECK(l.dataOffset <= fileSize && l.frames <= (fileSize - l.dataOffset) / 4);
+  FUZZ_CHECK(l.dataOffset <= fileSize);
+  FUZZ_CHECK(!l.frames || *l.frames <= (fileSize - l.dataOffset) / l.blockAlign);
 }
 
 void CheckHeader(std::span<const uint8_t> bytes) {
@@ -47,7 +47,7 @@ void CheckBackend(std::span<const uint8_t> bytes) {
                static_cast<std::streamsize>(bytes.size()));
   }
   std::string error;
-  const auto backend = WavFileBackend::Open(path, error);
+  const auto backend = AudioFileBackend::Open(path, {}, error);
   if (!backend) {
     FUZZ_CHECK(error.starts_with(path + ": ") && error.size() > path.size() + 2);
     return;
@@ -56,7 +56,6 @@ void CheckBackend(std::span<const uint8_t> bytes) {
   const uint32_t rate = backend->SampleRate();
   FUZZ_CHECK(rate == 22050 || rate == 44100);
   FUZZ_CHECK(backend->WholeBuffers() >= 1);
-  FUZZ_CHECK(backend->Frames() * 4 <= bytes.size());
   const auto devices = backend->ListDevices();
   FUZZ_CHECK(devices.size() == 1);
   FUZZ_CHECK(devices[0].dwFormats == (rate == 44100 ? WAVE_FORMAT_4S16 : WAVE_FORMAT_2S16));
@@ -68,7 +67,12 @@ void CheckBackend(std::span<const uint8_t> bytes) {
   const size_t frames = static_cast<size_t>(std::min<uint64_t>(backend->Frames(), 1 << 16)) + 7;
   std::vector<int16_t> samples(frames * 2);
   const FrameSource::ReadResult got = source->Read(samples.data(), frames);
-  FUZZ_CHECK(!got.failed && got.frames == frames);
+  // Compressed samples may turn out broken only when decoded: the source then says so.
+  const auto head = bytes.first(std::min(bytes.size(), kWavHeadBytes));
+  const bool uncompressed =
+      LooksLikeWav(head) && CheckWavHeader(head, bytes.size()).layout.frames.has_value();
+  FUZZ_CHECK(got.frames == frames || (!uncompressed && got.failed));
+  FUZZ_CHECK(got.frames <= frames);
 }
 
 }  // namespace

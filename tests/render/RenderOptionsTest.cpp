@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -93,6 +94,29 @@ INSTANTIATE_TEST_SUITE_P(
                    return o.input == "-in.wav" && o.output == "--out.png" &&
                           o.settings.frame == 12u;
                  }},
+        GoodCase{"RateAndChannels",
+                 {"--rate", "22050", "--channels", "3,5", "a.flac", "b.png"},
+                 [](const RenderOptions& o) {
+                   return o.conversion.rate == 22050u &&
+                          o.conversion.channels == std::array<uint32_t, 2>{3, 5};
+                 }},
+        GoodCase{"FramesRange",
+                 {"--frames", "3:7", "a.wav", "out-%05d.png", "--json", "s%%-%d.json"},
+                 [](const RenderOptions& o) {
+                   return o.everyFrame && o.settings.firstFrame == 3u && o.settings.frame == 7u &&
+                          o.pngNames->Name(42) == "out-00042.png" &&
+                          o.jsonNames->Name(42) == "s%-42.json";
+                 }},
+        GoodCase{"FramesAll",
+                 {"--frames=all", "a.wav", "%3u.png"},
+                 [](const RenderOptions& o) {
+                   return o.settings.firstFrame == 0u && !o.settings.frame &&
+                          o.pngNames->Name(7) == "  7.png" &&
+                          o.pngNames->Name(12345) == "12345.png";
+                 }},
+        GoodCase{"PercentSignsStayWithoutFrames",
+                 {"a.wav", "100%.png"},
+                 [](const RenderOptions& o) { return o.output == "100%.png" && !o.pngNames; }},
         GoodCase{"HelpNeedsNoFiles", {"--help"}, [](const RenderOptions& o) { return o.help; }}),
     [](const auto& param) { return std::string(param.param.label); });
 
@@ -135,8 +159,43 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"MissingValue", {"a.wav", "b.png", "--json"}, "--json needs a value"},
         BadCase{"EmptyJsonName", {"--json=", "a.wav", "b.png"}, "--json needs a file name"},
         BadCase{"ValueOnAFlag", {"--dc-removal=yes", "a.wav", "b.png"}, "takes no value"},
-        BadCase{"NoFiles", {}, "needs an input WAV file and an output PNG file"},
-        BadCase{"OneFile", {"a.wav"}, "needs an input WAV file"},
+        BadCase{"NoFiles", {}, "needs an input audio file and an output PNG file"},
+        BadCase{"OneFile", {"a.wav"}, "needs an input audio file"},
+        BadCase{"RateOther",
+                {"--rate", "48000", "a.wav", "b.png"},
+                "--rate must be 22050 or 44100, not \"48000\""},
+        BadCase{"ChannelsOne", {"--channels", "3", "a.wav", "b.png"}, "--channels must be two"},
+        BadCase{"ChannelsZero", {"--channels", "0,1", "a.wav", "b.png"}, "counted from 1"},
+        BadCase{"ChannelsText",
+                {"--channels", "left,right", "a.wav", "b.png"},
+                "as A,B (such as 3,5), not \"left,right\""},
+        BadCase{"FramesBackwards",
+                {"--frames", "5:3", "a.wav", "%d.png"},
+                "FIRST not above LAST, or all, not \"5:3\""},
+        BadCase{"FramesOneNumber", {"--frames", "5", "a.wav", "%d.png"}, "--frames must be"},
+        BadCase{"FramesNegative", {"--frames", "-1:3", "a.wav", "%d.png"}, "--frames must be"},
+        BadCase{"FrameAndFrames",
+                {"--frame", "2", "--frames", "all", "a.wav", "%d.png"},
+                "--frame and --frames cannot be used together"},
+        BadCase{"FramesWithoutField",
+                {"--frames", "all", "a.wav", "out.png"},
+                "\"out.png\" holds no number field such as %05d"},
+        BadCase{"FramesTwoFields",
+                {"--frames", "all", "a.wav", "%d-%d.png"},
+                "holds more than one number field"},
+        BadCase{"FramesStringField",
+                {"--frames", "all", "a.wav", "%s%d.png"},
+                "may hold only one number field"},
+        BadCase{"FramesLongField", {"--frames", "all", "a.wav", "%021d.png"}, "width up to 20"},
+        BadCase{"FramesFlagField",
+                {"--frames", "all", "a.wav", "%-5d.png"},
+                "may hold only one number field"},
+        BadCase{"FramesTrailingPercent",
+                {"--frames", "all", "a.wav", "%d.png%"},
+                "may hold only one number field"},
+        BadCase{"FramesJsonWithoutField",
+                {"--frames", "all", "a.wav", "%d.png", "--json", "s.json"},
+                "\"s.json\" holds no number field"},
         BadCase{"ThreeFiles", {"a.wav", "b.png", "c.png"}, "too many file names: \"c.png\""},
         BadCase{"JsonOverThePicture", {"--json", "b.png", "a.wav", "b.png"}, "different files"}),
     [](const auto& param) { return std::string(param.param.label); });

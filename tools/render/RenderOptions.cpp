@@ -9,11 +9,13 @@ namespace vscope {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: vantor-scope-render [options] INPUT.wav OUTPUT.png\n"
+    "Usage: vantor-scope-render [options] INPUT OUTPUT.png\n"
     "\n"
-    "Plays a 16-bit PCM stereo WAV file (22050 or 44100 Hz) through the scope one 100 ms\n"
-    "buffer per frame and writes the picture of the main window's client area after the\n"
-    "chosen frame as a PNG file.\n"
+    "Plays an audio file (WAV, FLAC, AIFF, Ogg and the other formats libsndfile reads, at any\n"
+    "rate and with any number of channels) through the scope one 100 ms buffer per frame and\n"
+    "writes the picture of the main window's client area after the chosen frame as a PNG\n"
+    "file. The file becomes 16-bit stereo at 44100 Hz (22050 with --rate 22050; a file at\n"
+    "22050 or 44100 Hz keeps its rate); a mono file feeds both channels.\n"
     "\n"
     "Options:\n"
     "  --size WxH                        client area in pixels (default 694x508, at least\n"
@@ -30,6 +32,12 @@ constexpr std::string_view kUsage =
     "  --frame N                         stop at the end of the pass that drew the frame of the\n"
     "                                    file's buffer N, counted from 0 (default: the last\n"
     "                                    whole buffer)\n"
+    "  --frames FIRST:LAST|all           write every frame from FIRST to LAST (or all of\n"
+    "                                    them), one PNG each; OUTPUT.png (and FILE of --json)\n"
+    "                                    must hold one number field such as out-%05d.png\n"
+    "  --rate 22050|44100                the capture rate the file is converted to\n"
+    "  --channels A,B                    the file's channels (from 1) shown as channels 1 and 2\n"
+    "                                    (default: its first two)\n"
     "  --json FILE                       write the scope state at that point as JSON\n"
     "  --help                            show this text\n";
 
@@ -93,6 +101,45 @@ std::string Size(std::string_view value, RenderSettings& settings) {
   return {};
 }
 
+// "FIRST:LAST" or "all"; the range must not run backwards.
+std::string Frames(std::string_view value, RenderOptions& options) {
+  RenderSettings& s = options.settings;
+  options.everyFrame = true;
+  if (value == "all") {
+    s.firstFrame = 0;
+    s.frame.reset();
+    return {};
+  }
+  const size_t colon = value.find(':');
+  const auto first =
+      colon == std::string_view::npos ? std::nullopt : Unsigned(value.substr(0, colon));
+  const auto last =
+      colon == std::string_view::npos ? std::nullopt : Unsigned(value.substr(colon + 1));
+  if (!first || !last || *first > *last) {
+    return "--frames must be FIRST:LAST, two buffer numbers from 0 with FIRST not above LAST, "
+           "or all, not " +
+           Quoted(value);
+  }
+  s.firstFrame = *first;
+  s.frame = *last;
+  return {};
+}
+
+// "A,B": two of the file's channels, counted from 1.
+std::string FileChannels(std::string_view value, ConversionChoice& choice) {
+  const size_t comma = value.find(',');
+  const auto a = comma == std::string_view::npos ? std::nullopt : Unsigned(value.substr(0, comma));
+  const auto b = comma == std::string_view::npos ? std::nullopt : Unsigned(value.substr(comma + 1));
+  constexpr uint64_t kMost = 1024;  // more channels than any file the library reads
+  if (!a || !b || *a < 1 || *b < 1 || *a > kMost || *b > kMost) {
+    return "--channels must be two of the file's channels, counted from 1, as A,B (such as "
+           "3,5), not " +
+           Quoted(value);
+  }
+  choice.channels = {{static_cast<uint32_t>(*a), static_cast<uint32_t>(*b)}};
+  return {};
+}
+
 struct Option {
   std::string_view name;
   bool takesValue;
@@ -136,8 +183,19 @@ const std::vector<Option>& Options() {
            return "--frame must be a buffer number from 0 on, not " + Quoted(v);
          }
          o.settings.frame = *n;
+         o.singleFrame = true;
          return std::string();
        }},
+      {"--frames", true, [](auto v, auto& o) { return Frames(v, o); }},
+      {"--rate", true,
+       [](auto v, auto& o) {
+         if (v != "22050" && v != "44100") {
+           return "--rate must be 22050 or 44100, not " + Quoted(v);
+         }
+         o.conversion.rate = v == "22050" ? 22050u : 44100u;
+         return std::string();
+       }},
+      {"--channels", true, [](auto v, auto& o) { return FileChannels(v, o.conversion); }},
       {"--json", true,
        [](auto v, auto& o) {
          if (v.empty()) {
@@ -216,7 +274,7 @@ ParsedOptions ParseRenderOptions(std::span<const std::string_view> args) {
     return parsed;
   }
   if (paths.size() != 2) {
-    parsed.error = paths.size() < 2 ? "needs an input WAV file and an output PNG file"
+    parsed.error = paths.size() < 2 ? "needs an input audio file and an output PNG file"
                                     : "too many file names: " + Quoted(paths[2]);
     return parsed;
   }
@@ -224,6 +282,21 @@ ParsedOptions ParseRenderOptions(std::span<const std::string_view> args) {
   options.output = std::string(paths[1]);
   if (options.json && *options.json == options.output) {
     parsed.error = "the PNG and the JSON output must be different files";
+    return parsed;
+  }
+  if (options.everyFrame && options.singleFrame) {
+    parsed.error = "--frame and --frames cannot be used together";
+    return parsed;
+  }
+  if (options.everyFrame) {
+    std::string error;
+    options.pngNames = FrameNames::Parse(options.output, error);
+    if (options.pngNames && options.json) {
+      options.jsonNames = FrameNames::Parse(*options.json, error);
+    }
+    if (!error.empty()) {
+      parsed.error = "with --frames, each output name needs a number for the frame: " + error;
+    }
   }
   return parsed;
 }

@@ -8,7 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "capture/backends/file/CaptureConversion.h"
 #include "display/CheckBoxStates.h"
+#include "render/FrameNames.h"
 
 namespace vscope {
 
@@ -32,7 +34,8 @@ struct RenderSettings {
   bool syncCh1 = true;
   bool syncCh2 = false;
   bool dcRemoval = false;
-  std::optional<uint64_t> frame;  // none: the file's last whole buffer
+  std::optional<uint64_t> frame;       // the last frame drawn; none: the file's last whole buffer
+  std::optional<uint64_t> firstFrame;  // --frames: the first frame written; none: only the last
 };
 
 struct RenderOptions {
@@ -40,7 +43,14 @@ struct RenderOptions {
   std::string input;
   std::string output;
   std::optional<std::string> json;
-  bool help = false;  // --help: print the usage and do nothing else
+  ConversionChoice conversion;  // --rate and --channels
+  // --frames: every frame from settings.firstFrame to settings.frame is written, each under
+  // its own name made from the output names.
+  bool everyFrame = false;
+  std::optional<FrameNames> pngNames;
+  std::optional<FrameNames> jsonNames;
+  bool help = false;         // --help: print the usage and do nothing else
+  bool singleFrame = false;  // --frame was given
 };
 
 struct ParsedOptions {

@@ -3,7 +3,6 @@
 #include <array>
 #include <utility>
 
-#include "capture/backends/file/WavFileBackend.h"
 #include "capture/engine/CaptureEngine.h"
 #include "capture/engine/DeviceSelection.h"
 #include "capture/recording/QueuedRecordingService.h"
@@ -48,20 +47,34 @@ void ApplySliderPositions(ScopeState& s, Surface& window, const RenderSettings& 
 
 }  // namespace
 
-ReplayResult ReplayWavFile(const std::string& path, const RenderSettings& settings,
-                           TextPainter& text) {
-  std::string error;
-  std::unique_ptr<WavFileBackend> backend = WavFileBackend::Open(path, error);
-  if (!backend) {
-    return Failure(error);
+std::optional<ReplayInput> OpenReplayInput(const std::string& path,
+                                           const ConversionChoice& conversion,
+                                           const RenderSettings& settings, std::string& error) {
+  ReplayInput input;
+  input.path = path;
+  input.backend = AudioFileBackend::Open(path, conversion, error);
+  if (!input.backend) {
+    return std::nullopt;
   }
-  const uint64_t buffers = backend->WholeBuffers();
-  const uint64_t last = settings.frame.value_or(buffers - 1);
-  if (last >= buffers) {
-    return Failure("--frame " + std::to_string(last) + " is beyond the file: " + path +
-                   " holds the whole buffers 0 to " + std::to_string(buffers - 1));
+  const uint64_t buffers = input.backend->WholeBuffers();
+  input.last = settings.frame.value_or(buffers - 1);
+  input.first = settings.firstFrame.value_or(input.last);
+  if (input.last >= buffers) {
+    const std::string option = settings.firstFrame ? "--frames " + std::to_string(input.first) +
+                                                         ":" + std::to_string(input.last)
+                                                   : "--frame " + std::to_string(input.last);
+    error = option + " is beyond the file: " + path + " holds the whole buffers 0 to " +
+            std::to_string(buffers - 1);
+    return std::nullopt;
   }
-  QueuedRecordingService service(std::move(backend), QueuedRecordingService::Filling::Manual);
+  return input;
+}
+
+ReplayResult Replay(ReplayInput input, const RenderSettings& settings, TextPainter& text,
+                    const ReplayHooks& hooks) {
+  const std::string& path = input.path;
+  const uint64_t last = input.last;
+  QueuedRecordingService service(std::move(input.backend), QueuedRecordingService::Filling::Manual);
 
   ReplayResult result;
   result.state = std::make_unique<ScopeState>();
@@ -102,9 +115,17 @@ ReplayResult ReplayWavFile(const std::string& path, const RenderSettings& settin
       return Failure(path + ": buffer " + std::to_string(k) + " could not be read");
     }
     engine.Pass();
-  }
-  if (engine.FramesShown() != last + 1) {
-    return Failure(path + ": a buffer was not drawn as its own frame");
+    if (engine.FramesShown() != k + 1) {
+      return Failure(path + ": a buffer was not drawn as its own frame");
+    }
+    if (hooks.afterPass) {
+      hooks.afterPass(k, last);
+    }
+    if (k >= input.first && hooks.onFrame) {
+      if (auto error = hooks.onFrame(k, s, window)) {
+        return Failure(*error);
+      }
+    }
   }
   // STOP after that pass: the device closes; the picture and the state stay as they are.
   s.Recording = false;

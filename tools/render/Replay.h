@@ -1,13 +1,16 @@
 #pragma once
 
-// A WAV file played through the program's own steps, without any window: the main window's
+// An audio file played through the program's own steps, without any window: the main window's
 // creation with the file as device 0, the slider positions applied at its first show, its
 // first paint, the Settings window's choices, START, and one pass per buffer of the file until
 // the chosen frame is drawn. Every buffer of the file becomes exactly one frame.
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "capture/backends/file/AudioFileBackend.h"
 #include "display/Surface.h"
 #include "display/TextPainter.h"
 #include "render/RenderOptions.h"
@@ -24,8 +27,30 @@ struct ReplayResult {
   Surface window;                     // the main window's client area at that point
 };
 
+// The file opened as the recording device, and the frames the replay hands out.
+struct ReplayInput {
+  std::string path;
+  std::unique_ptr<AudioFileBackend> backend;
+  uint64_t first = 0;  // the first frame handed out
+  uint64_t last = 0;   // the frame the replay stops after
+};
+
+// Opens the file as chosen and checks the settings' frames against its length.
+std::optional<ReplayInput> OpenReplayInput(const std::string& path,
+                                           const ConversionChoice& conversion,
+                                           const RenderSettings& settings, std::string& error);
+
+struct ReplayHooks {
+  // After every pass, with the frame drawn and the last one the replay runs to.
+  std::function<void(uint64_t frame, uint64_t last)> afterPass;
+  // After the pass of each frame from `first` to `last`: an error ends the replay with it.
+  std::function<std::optional<std::string>(uint64_t frame, const ScopeState& state,
+                                           const Surface& window)>
+      onFrame;
+};
+
 // `text` draws the labels of the client area; it must outlive the call.
-ReplayResult ReplayWavFile(const std::string& path, const RenderSettings& settings,
-                           TextPainter& text);
+ReplayResult Replay(ReplayInput input, const RenderSettings& settings, TextPainter& text,
+                    const ReplayHooks& hooks = {});
 
 }  // namespace vscope

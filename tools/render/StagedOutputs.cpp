@@ -16,15 +16,29 @@ std::string Failure(const std::string& path, int error) {
   return "cannot write " + path + ": " + std::strerror(error);
 }
 
-// Creates a file that did not exist, beside `path`; its mode follows the umask like any new
-// file's.
+// Creates a file that did not exist, in the folder of `path`, under a short name of its own:
+// a name built by adding to the destination's could pass the longest name a folder allows
+// when the destination's own is near it. A new file's mode follows the umask like any other
+// new file's; one that replaces a file takes that file's mode.
 int CreateBeside(const std::string& path, std::string& created) {
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  struct stat existing {};
+  const bool replaces = stat(path.c_str(), &existing) == 0;
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    created = path + ".part-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+    created = folder + ".vscope-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
     const int fd = open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) {
-      return fd;
+    if (fd < 0 && errno == EEXIST) {
+      continue;
     }
+    if (fd >= 0 && replaces && fchmod(fd, existing.st_mode & 07777) != 0) {
+      const int error = errno;
+      close(fd);
+      unlink(created.c_str());
+      errno = error;
+      return -1;
+    }
+    return fd;
   }
   errno = EEXIST;
   return -1;

@@ -1,5 +1,6 @@
-// vantor-scope-render: plays a WAV file through the scope and writes the picture of the main
-// window's client area after a chosen frame, and optionally the scope state as JSON.
+// vantor-scope-render: plays an audio file through the scope and writes the picture of the main
+// window's client area after a chosen frame, or after every frame of a range, and optionally
+// the scope state as JSON.
 
 #include <QGuiApplication>
 #include <cstdio>
@@ -7,7 +8,10 @@
 #include <vector>
 
 #include "app/text/QtTextPainter.h"
+#include "render/OutputClash.h"
 #include "render/PngEncoding.h"
+#include "render/Progress.h"
+#include "render/QuickPng.h"
 #include "render/RenderOptions.h"
 #include "render/Replay.h"
 #include "render/StagedOutputs.h"
@@ -18,6 +22,87 @@ namespace {
 int Fail(const std::string& message) {
   std::fprintf(stderr, "vantor-scope-render: %s\n", message.c_str());
   return 1;
+}
+
+// The tool prints its own messages only: Qt's notes about the environment (a missing runtime
+// folder, say) mean nothing to a program that opens no window.
+void DropQtMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+// Stages the frame's picture, and its state when asked, under the given names. One picture is
+// written as it always was; every frame of a recording is encoded for speed.
+std::optional<std::string> StageFrame(vscope::StagedOutputs& outputs, const std::string& png,
+                                      const std::string* json, const vscope::ScopeState& state,
+                                      const vscope::Surface& window, bool quick) {
+  const std::optional<std::string> bytes =
+      quick ? vscope::EncodePngQuickly(window) : vscope::EncodePng(window);
+  if (!bytes) {
+    return "cannot encode the picture as PNG";
+  }
+  if (auto error = outputs.Stage(png, *bytes)) {
+    return error;
+  }
+  if (json != nullptr) {
+    return outputs.Stage(*json, vscope::StateJson(state));
+  }
+  return std::nullopt;
+}
+
+// Every name the render will write, pictures first, then the states.
+std::vector<std::string> OutputNames(const vscope::RenderOptions& options,
+                                     const vscope::ReplayInput& input) {
+  if (!options.everyFrame) {
+    std::vector<std::string> names{options.output};
+    if (options.json) {
+      names.push_back(*options.json);
+    }
+    return names;
+  }
+  std::vector<std::string> names;
+  for (uint64_t k = input.first; k <= input.last; ++k) {
+    names.push_back(options.pngNames->Name(k));
+  }
+  for (uint64_t k = input.first; options.jsonNames && k <= input.last; ++k) {
+    names.push_back(options.jsonNames->Name(k));
+  }
+  return names;
+}
+
+// One frame, or (--frames) every frame of the range, each written and renamed as it is drawn.
+int Render(const vscope::RenderOptions& options, vscope::ReplayInput input) {
+  vscope::QtTextPainter text;
+  if (!options.everyFrame) {
+    const vscope::ReplayResult replay = vscope::Replay(std::move(input), options.settings, text);
+    if (!replay.error.empty()) {
+      return Fail(replay.error);
+    }
+    vscope::StagedOutputs outputs;
+    const std::string* json = options.json ? &*options.json : nullptr;
+    if (auto error =
+            StageFrame(outputs, options.output, json, *replay.state, replay.window, false)) {
+      return Fail(*error);
+    }
+    if (auto error = outputs.Commit()) {
+      return Fail(*error);
+    }
+    return 0;
+  }
+  vscope::Progress progress(stderr);
+  vscope::ReplayHooks hooks;
+  hooks.afterPass = [&](uint64_t frame, uint64_t last) { progress.Show(frame, last); };
+  hooks.onFrame = [&](uint64_t frame, const vscope::ScopeState& state,
+                      const vscope::Surface& window) -> std::optional<std::string> {
+    vscope::StagedOutputs outputs;
+    const std::string json = options.jsonNames ? options.jsonNames->Name(frame) : std::string();
+    if (auto error = StageFrame(outputs, options.pngNames->Name(frame),
+                                options.jsonNames ? &json : nullptr, state, window, true)) {
+      return error;
+    }
+    return outputs.Commit();
+  };
+  const vscope::ReplayResult replay =
+      vscope::Replay(std::move(input), options.settings, text, hooks);
+  progress.End();
+  return replay.error.empty() ? 0 : Fail(replay.error);
 }
 
 }  // namespace
@@ -34,34 +119,22 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  // Text needs Qt's font engine but no display. Qt sees none of our arguments.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+  std::string error;
+  std::optional<vscope::ReplayInput> input =
+      vscope::OpenReplayInput(options.input, options.conversion, options.settings, error);
+  if (!input) {
+    return Fail(error);
   }
+  if (auto clash = vscope::FindOutputClash(options.input, OutputNames(options, *input))) {
+    return Fail(*clash);
+  }
+
+  // Text needs Qt's font engine but no display: the offscreen platform, whatever the
+  // environment names, so that a display that cannot be opened never stops a render. Qt sees
+  // none of our arguments.
+  qInstallMessageHandler(DropQtMessage);
+  qputenv("QT_QPA_PLATFORM", "offscreen");
   int qtArgc = 1;
   QGuiApplication application(qtArgc, argv);
-
-  vscope::QtTextPainter text;
-  const vscope::ReplayResult replay = vscope::ReplayWavFile(options.input, options.settings, text);
-  if (!replay.error.empty()) {
-    return Fail(replay.error);
-  }
-
-  const std::optional<std::string> png = vscope::EncodePng(replay.window);
-  if (!png) {
-    return Fail("cannot encode the picture as PNG");
-  }
-  vscope::StagedOutputs outputs;
-  if (auto error = outputs.Stage(options.output, *png)) {
-    return Fail(*error);
-  }
-  if (options.json) {
-    if (auto error = outputs.Stage(*options.json, vscope::StateJson(*replay.state))) {
-      return Fail(*error);
-    }
-  }
-  if (auto error = outputs.Commit()) {
-    return Fail(*error);
-  }
-  return 0;
+  return Render(options, std::move(*input));
 }

@@ -26,14 +26,6 @@ std::vector<int16_t> TwoTones(uint32_t rate, size_t frames) {
   return ToneFrames(frames, {period, 10000}, {period / 2, 5000});
 }
 
-std::vector<double> Numbers(const QJsonValue& value) {
-  std::vector<double> numbers;
-  for (const QJsonValue& v : value.toArray()) {
-    numbers.push_back(v.toDouble());
-  }
-  return numbers;
-}
-
 size_t Peak(const std::vector<double>& magnitudes) {
   return static_cast<size_t>(std::max_element(magnitudes.begin(), magnitudes.end()) -
                              magnitudes.begin());
@@ -223,7 +215,8 @@ TEST_F(RenderTool, NeedsNoDisplay) {
 TEST_F(RenderTool, HelpPrintsTheUsage) {
   const ToolRun run = RunRenderTool({"--help"});
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_TRUE(run.out.startsWith("Usage: vantor-scope-render [options] INPUT.wav OUTPUT.png\n"));
+  EXPECT_TRUE(run.out.startsWith("Usage: vantor-scope-render [options] INPUT OUTPUT.png\n"));
+  EXPECT_TRUE(run.out.contains("--frames FIRST:LAST|all"));
   EXPECT_TRUE(run.out.contains("--spectrum-channels 1,2|1|2|none"));
 }
 
@@ -284,39 +277,17 @@ INSTANTIATE_TEST_SUITE_P(
                 [](const fs::path& d) { fs::create_directory(d / "folder.wav"); },
                 {"DIR/folder.wav", "DIR/out.png"},
                 "not a regular file"},
-        BadCase{"NotAWavFile",
+        BadCase{"NotAnAudioFile",
                 [](const fs::path& d) { std::ofstream(d / "text.wav") << "hello"; },
                 {"DIR/text.wav", "DIR/out.png"},
-                "not a WAV file"},
-        BadCase{"Mono",
+                "text.wav: not an audio file in a format that can be read"},
+        BadCase{"BrokenWavHeader",
                 [](const fs::path& d) {
-                  WriteBytes(
-                      d / "mono.wav",
-                      WavBuilder().Riff().Fmt({.channels = 1}).Data(NumberedFrames(4410)).Bytes());
+                  WriteBytes(d / "cut.wav",
+                             WavBuilder().Riff().Chunk("LIST", 4).Fmt({.channels = 0}).Bytes());
                 },
-                {"DIR/mono.wav", "DIR/out.png"},
-                "mono"},
-        BadCase{"EightBit",
-                [](const fs::path& d) {
-                  WriteBytes(d / "8bit.wav",
-                             WavBuilder().Riff().Fmt({.bits = 8}).RawData(8820).Bytes());
-                },
-                {"DIR/8bit.wav", "DIR/out.png"},
-                "8-bit PCM"},
-        BadCase{"Float",
-                [](const fs::path& d) {
-                  WriteBytes(
-                      d / "float.wav",
-                      WavBuilder().Riff().Fmt({.tag = 3, .bits = 32}).RawData(35280).Bytes());
-                },
-                {"DIR/float.wav", "DIR/out.png"},
-                "32-bit float"},
-        BadCase{"Rate48000",
-                [](const fs::path& d) {
-                  WriteBytes(d / "48k.wav", StereoWav(48000, NumberedFrames(4800)));
-                },
-                {"DIR/48k.wav", "DIR/out.png"},
-                "48000 Hz"},
+                {"DIR/cut.wav", "DIR/out.png"},
+                "cut.wav: no channels in the fmt chunk"},
         BadCase{"ShorterThanOneBuffer",
                 [](const fs::path& d) {
                   WriteBytes(d / "short.wav", StereoWav(44100, NumberedFrames(4409)));
@@ -335,6 +306,22 @@ INSTANTIATE_TEST_SUITE_P(
                 nullptr,
                 {"--frame", "10", "DIR/tone.wav", "DIR/out.png"},
                 "--frame 10 is beyond the file"},
+        BadCase{"FramesBeyondTheFile",
+                nullptr,
+                {"--frames", "8:12", "DIR/tone.wav", "DIR/out-%d.png"},
+                "--frames 8:12 is beyond the file"},
+        BadCase{"ChannelTheFileLacks",
+                nullptr,
+                {"--channels", "3,5", "DIR/tone.wav", "DIR/out.png"},
+                "tone.wav: channel 3 was chosen, but the file has 2 channels"},
+        BadCase{"BadRate",
+                nullptr,
+                {"--rate", "48000", "DIR/tone.wav", "DIR/out.png"},
+                "--rate must be 22050 or 44100, not \"48000\""},
+        BadCase{"FramesWithoutNumberField",
+                nullptr,
+                {"--frames", "all", "DIR/tone.wav", "DIR/out.png"},
+                "holds no number field such as %05d"},
         BadCase{
             "PictureNotWritable", nullptr, {"DIR/tone.wav", "DIR/missing/out.png"}, "cannot write"},
         BadCase{"JsonNotWritable",

@@ -1,6 +1,7 @@
 #include "ToolRun.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <cmath>
@@ -56,6 +57,14 @@ QJsonObject ReadJson(const std::filesystem::path& path) {
   QJsonParseError error{};
   const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
   return error.error == QJsonParseError::NoError ? document.object() : QJsonObject();
+}
+
+std::vector<double> Numbers(const QJsonValue& value) {
+  std::vector<double> numbers;
+  for (const QJsonValue& v : value.toArray()) {
+    numbers.push_back(v.toDouble());
+  }
+  return numbers;
 }
 
 QString Arg(const std::filesystem::path& path) {

@@ -37,6 +37,9 @@ void WriteStereoWav(const std::filesystem::path& path, uint32_t rate,
 
 QJsonObject ReadJson(const std::filesystem::path& path);
 
+// A JSON array of numbers, such as a spectrum.
+std::vector<double> Numbers(const QJsonValue& value);
+
 QString Arg(const std::filesystem::path& path);
 
 }  // namespace vscope::testing

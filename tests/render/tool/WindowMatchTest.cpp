@@ -18,7 +18,7 @@
 #include "app/MessageBoxes.h"
 #include "app/TFormMain.h"
 #include "app/TFormSettings.h"
-#include "capture/backends/file/WavFileBackend.h"
+#include "capture/backends/file/AudioFileBackend.h"
 #include "capture/recording/QueuedRecordingService.h"
 #include "render/RenderOptions.h"
 #include "render/StateJson.h"
@@ -105,7 +105,7 @@ class WindowMatch : public ::testing::TestWithParam<MatchCase> {
     ini.close();
 
     std::string error;
-    std::unique_ptr<AudioBackend> backend = CreateWavFileBackend(Path("in.wav"), error);
+    std::unique_ptr<AudioBackend> backend = CreateAudioFileBackend(Path("in.wav"), error);
     EXPECT_TRUE(backend) << error;
     service = std::make_unique<SteppedService>(std::move(backend), lastFrame);
     state = std::make_unique<ScopeState>();

@@ -17,7 +17,6 @@ constexpr uint16_t kTagExtensible = 0xFFFE;
 constexpr uint32_t kStreamedSize = 0xFFFFFFFF;
 constexpr size_t kPlainFmtBytes = 16;
 constexpr size_t kExtensibleFmtBytes = 40;
-constexpr char kNeed[] = "; need 16-bit PCM stereo at 22050 or 44100 Hz";
 // The GUID of an extensible format is its format tag followed by these 14 bytes.
 constexpr std::array<uint8_t, 14> kGuidTail = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                                0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
@@ -66,53 +65,35 @@ bool ParseFmt(const uint8_t* body, uint32_t size, Fmt& fmt, std::string& problem
   return true;
 }
 
-std::string Hex16(uint16_t value) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string text = "0x";
-  for (int shift = 12; shift >= 0; shift -= 4) {
-    text += kDigits[(value >> shift) & 0xF];
-  }
-  return text;
-}
-
-// What is wrong with the sample format, empty when it is 16-bit PCM stereo at a scope rate.
-std::string FormatFaults(const Fmt& fmt) {
-  std::vector<std::string> faults;
-  const std::string bits = std::to_string(fmt.bits) + "-bit";
+// Bytes one frame must take for sample formats whose frames have a fixed size, or 0 for
+// compressed formats, whose blocks the sound file library sizes itself.
+uint32_t LinearBlockAlign(const Fmt& fmt) {
   switch (fmt.tag) {
     case kTagPcm:
-      if (fmt.bits != 16) {
-        faults.push_back(bits + " PCM");
-      } else if (fmt.validBits != 0 && fmt.validBits != 16) {
-        faults.push_back(std::to_string(fmt.validBits) + "-bit PCM in 16-bit samples");
-      }
-      break;
     case kTagFloat:
-      faults.push_back(bits + " float");
-      break;
+      return fmt.channels * ((fmt.bits + 7u) / 8u);
     case kTagALaw:
-      faults.emplace_back("A-law");
-      break;
     case kTagMuLaw:
-      faults.emplace_back("mu-law");
-      break;
+      return fmt.channels;
     default:
-      faults.push_back("compressed (format " + Hex16(fmt.tag) + ")");
-      break;
+      return 0;
   }
-  if (fmt.channels == 1) {
-    faults.emplace_back("mono");
-  } else if (fmt.channels != 2) {
-    faults.push_back(std::to_string(fmt.channels) + " channels");
+}
+
+// What makes the fmt chunk unusable, empty when nothing does.
+std::string FmtFaults(const Fmt& fmt) {
+  if (fmt.channels == 0) {
+    return "no channels in the fmt chunk";
   }
-  if (fmt.rate != 22050 && fmt.rate != 44100) {
-    faults.push_back(std::to_string(fmt.rate) + " Hz");
+  if (fmt.rate == 0) {
+    return "a sample rate of 0 Hz";
   }
-  std::string text;
-  for (const std::string& fault : faults) {
-    text += (text.empty() ? "" : ", ") + fault;
+  const uint32_t linear = LinearBlockAlign(fmt);
+  if (fmt.blockAlign == 0 || (linear != 0 && fmt.blockAlign != linear)) {
+    return "inconsistent fmt chunk (block align " + std::to_string(fmt.blockAlign) +
+           (linear != 0 ? ", need " + std::to_string(linear) + ")" : ")");
   }
-  return text.empty() ? text : text + kNeed;
+  return {};
 }
 
 WavCheck Refuse(std::string problem) {
@@ -120,6 +101,10 @@ WavCheck Refuse(std::string problem) {
 }
 
 }  // namespace
+
+bool LooksLikeWav(std::span<const uint8_t> head) {
+  return head.size() >= 12 && IdIs(head.data(), "RIFF") && IdIs(head.data() + 8, "WAVE");
+}
 
 WavCheck CheckWavHeader(std::span<const uint8_t> head, uint64_t fileSize) {
   fileSize = std::max<uint64_t>(fileSize, head.size());
@@ -156,12 +141,8 @@ WavCheck CheckWavHeader(std::span<const uint8_t> head, uint64_t fileSize) {
       if (!ParseFmt(head.data() + body, size, fmt, problem)) {
         return Refuse(problem);
       }
-      if (std::string faults = FormatFaults(fmt); !faults.empty()) {
+      if (std::string faults = FmtFaults(fmt); !faults.empty()) {
         return Refuse(faults);
-      }
-      if (fmt.blockAlign != 4) {
-        return Refuse("inconsistent fmt chunk (block align " + std::to_string(fmt.blockAlign) +
-                      ", need 4)");
       }
       haveFmt = true;
     } else if (IdIs(chunk, "data")) {
@@ -172,12 +153,9 @@ WavCheck CheckWavHeader(std::span<const uint8_t> head, uint64_t fileSize) {
       // copy cut short holds less than it says. Either way the file's length decides.
       const uint64_t held = fileSize - body;
       const uint64_t bytes = size == kStreamedSize ? held : std::min<uint64_t>(size, held);
-      WavLayout layout{fmt.rate, body, bytes / 4};
-      const uint64_t bufferFrames = fmt.rate / 10;
-      if (layout.frames < bufferFrames) {
-        return Refuse("too short: " + std::to_string(layout.frames) +
-                      " frames, less than one 100 ms buffer (" + std::to_string(bufferFrames) +
-                      " frames)");
+      WavLayout layout{fmt.rate, fmt.channels, fmt.blockAlign, body, std::nullopt};
+      if (LinearBlockAlign(fmt) != 0) {
+        layout.frames = bytes / fmt.blockAlign;
       }
       return {{}, layout};
     }

@@ -1,11 +1,13 @@
 #pragma once
 
-// Checks a WAV file's header before anything else reads the file, so that a file the scope
-// cannot play is refused with a message that says exactly what is wrong with it. Sizes
-// written in the file are never trusted beyond what the file really holds.
+// Checks a WAV file's chunk structure before the sound file library reads the file, so that a
+// broken header is refused with a message that says exactly what is wrong with it. Sizes
+// written in the file are never trusted beyond what the file really holds. What the samples
+// are (bits, channels, rate) is no fault here: the file is converted to the capture format.
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -15,18 +17,23 @@ namespace vscope {
 inline constexpr size_t kWavHeadBytes = size_t{64} * 1024;
 
 struct WavLayout {
-  uint32_t sampleRate = 0;  // 22050 or 44100
+  uint32_t sampleRate = 0;
+  uint16_t channels = 0;
+  uint16_t blockAlign = 0;  // bytes of one frame
   uint64_t dataOffset = 0;  // byte offset of the first frame
-  uint64_t frames = 0;      // whole 4-byte frames the file really holds
+  // Whole frames the file really holds, known for uncompressed samples only.
+  std::optional<uint64_t> frames;
 };
 
 struct WavCheck {
-  std::string problem;  // empty when the file is playable, else what is wrong with it
+  std::string problem;  // empty when the structure is sound, else what is wrong with it
   WavLayout layout;     // valid when problem is empty
 };
 
+// Whether the bytes begin like a RIFF WAVE file, the only files the check applies to.
+bool LooksLikeWav(std::span<const uint8_t> head);
+
 // `head` holds the first bytes of the file (up to kWavHeadBytes), `fileSize` its real size.
-// Accepts 16-bit PCM stereo at 22050 or 44100 Hz holding at least one 100 ms buffer.
 WavCheck CheckWavHeader(std::span<const uint8_t> head, uint64_t fileSize);
 
 }  // namespace vscope

@@ -1,12 +1,19 @@
-#include "capture/backends/file/WavFileBackend.h"
+#include "capture/backends/file/AudioFileBackend.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "support/TestSoundFile.h"
 #include "support/TestWav.h"
 
 namespace vscope {
@@ -18,8 +25,6 @@ using testing::TempDir;
 using testing::WavBuilder;
 using testing::WavSpec;
 using testing::WriteFile;
-
-constexpr char kNeed[] = "; need 16-bit PCM stereo at 22050 or 44100 Hz";
 
 WAVEFORMATEX Stereo16(uint32_t rate) {
   return {WAVE_FORMAT_PCM, 2, rate, rate * 4, 4, 16, 0};
@@ -34,25 +39,22 @@ void PrintTo(const Refusal& refusal, std::ostream* out) {
   *out << refusal.name;
 }
 
+// What the sample format is no longer matters; a header that contradicts itself or the file
+// still does, and so does a file too short for one buffer.
 std::vector<Refusal> Refusals() {
   const std::vector<int16_t> oneBuffer = NumberedFrames(4410);
   const std::vector<uint8_t> good = StereoWav(44100, oneBuffer);
   auto withFmt = [](const WavSpec& spec, uint32_t dataBytes) {
     return WavBuilder().Riff().Fmt(spec).RawData(dataBytes).Bytes();
   };
+  std::vector<uint8_t> badAlign = good;
+  badAlign[32] = 6;  // block align of a 16-bit stereo frame is 4
   return {
-      {"EightBit", withFmt({.bits = 8}, 8820), std::string("8-bit PCM") + kNeed},
-      {"Mono", withFmt({.channels = 1}, 8820), std::string("mono") + kNeed},
-      {"Rate48000", withFmt({.rate = 48000}, 19200), std::string("48000 Hz") + kNeed},
-      {"Float", withFmt({.tag = 3, .bits = 32}, 35280), std::string("32-bit float") + kNeed},
-      {"ExtensibleFloat", withFmt({.tag = 0xFFFE, .bits = 32, .subTag = 3}, 35280),
-       std::string("32-bit float") + kNeed},
-      {"EverythingWrong", withFmt({.channels = 1, .rate = 8000, .bits = 8}, 800),
-       std::string("8-bit PCM, mono, 8000 Hz") + kNeed},
-      {"MuLaw", withFmt({.tag = 7, .bits = 8}, 8820), std::string("mu-law") + kNeed},
-      {"Empty", {}, "empty file"},
-      {"Garbage", std::vector<uint8_t>(300, 0x5A), "not a WAV file"},
-      {"CutInRiffHeader", {good.begin(), good.begin() + 10}, "truncated header"},
+      {"NoChannels", withFmt({.channels = 0}, 8820), "no channels in the fmt chunk"},
+      {"RateZero", withFmt({.rate = 0}, 8820), "a sample rate of 0 Hz"},
+      {"InconsistentBlockAlign", badAlign, "inconsistent fmt chunk (block align 6, need 4)"},
+      {"Garbage", std::vector<uint8_t>(300, 0x5A),
+       "not an audio file in a format that can be read"},
       {"CutInFmtChunk", {good.begin(), good.begin() + 30}, "truncated header"},
       {"CutBeforeData", {good.begin(), good.begin() + 36}, "truncated header (no data chunk)"},
       {"NoFmt", WavBuilder().Riff().Chunk("LIST", 4).Bytes(), "truncated header (no fmt chunk)"},
@@ -70,6 +72,9 @@ std::vector<Refusal> Refusals() {
       {"DataCutShort",
        WavBuilder().Riff().Fmt({}).Data(NumberedFrames(4000), int64_t{4410} * 4).Bytes(),
        "too short: 4000 frames, less than one 100 ms buffer (4410 frames)"},
+      // Long enough at its own rate, one frame short of a buffer at the capture rate.
+      {"ShortAfterConversion", withFmt({.rate = 48000}, 4 * 4799),
+       "too short: 4409 frames, less than one 100 ms buffer (4410 frames)"},
   };
 }
 
@@ -81,7 +86,7 @@ TEST_P(WavRefusal, NamesTheFileAndTheFault) {
   const auto path = (dir.path() / "input.wav").string();
   WriteFile(path, refusal.bytes);
   std::string error;
-  EXPECT_EQ(WavFileBackend::Open(path, error), nullptr);
+  EXPECT_EQ(AudioFileBackend::Open(path, {}, error), nullptr);
   EXPECT_EQ(error, path + ": " + refusal.problem);
 }
 
@@ -90,15 +95,66 @@ INSTANTIATE_TEST_SUITE_P(Files, WavRefusal, ::testing::ValuesIn(Refusals()),
                            return param.param.name;
                          });
 
-TEST(WavFileBackend, RefusesWhatIsNoFile) {
-  const TempDir dir;
-  std::string error;
-  const auto missing = (dir.path() / "missing.wav").string();
-  EXPECT_EQ(CreateWavFileBackend(missing, error), nullptr);
-  EXPECT_EQ(error, missing + ": No such file or directory");
-  EXPECT_EQ(CreateWavFileBackend(dir.path().string(), error), nullptr);
-  EXPECT_EQ(error, dir.path().string() + ": not a regular file");
+struct NotAFile {
+  const char* label;
+  std::function<std::string(const std::filesystem::path& dir)> make;  // returns the path
+  std::string problem;  // after "<path>: ", or the whole message when the path is empty
+};
+void PrintTo(const NotAFile& c, std::ostream* out) {
+  *out << c.label;
 }
+
+class NotAFileRefusal : public ::testing::TestWithParam<NotAFile> {};
+
+// Refused at once and in plain words; a named pipe must not wait for a writer.
+TEST_P(NotAFileRefusal, NamesTheFileAndWhatItIs) {
+  const NotAFile& c = GetParam();
+  const TempDir dir;
+  const std::string path = c.make(dir.path());
+  std::string error;
+  EXPECT_EQ(CreateAudioFileBackend(path, error), nullptr);
+  EXPECT_EQ(error, path.empty() ? c.problem : path + ": " + c.problem);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, NotAFileRefusal,
+    ::testing::Values(NotAFile{"Missing",
+                               [](const auto& d) { return (d / "missing.wav").string(); },
+                               "No such file or directory"},
+                      NotAFile{"Folder", [](const auto& d) { return d.string(); },
+                               "not a regular file (it is a folder)"},
+                      NotAFile{"NamedPipe",
+                               [](const auto& d) {
+                                 const auto path = (d / "pipe.wav").string();
+                                 EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+                                 return path;
+                               },
+                               "not a regular file (it is a named pipe)"},
+                      NotAFile{"Socket",
+                               [](const auto& d) {
+                                 const auto path = (d / "socket.wav").string();
+                                 sockaddr_un address{};
+                                 address.sun_family = AF_UNIX;
+                                 path.copy(address.sun_path, sizeof address.sun_path - 1);
+                                 const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+                                 EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address),
+                                                sizeof address),
+                                           0);
+                                 close(fd);
+                                 return path;
+                               },
+                               "not a regular file (it is a socket)"},
+                      NotAFile{"Device", [](const auto&) { return std::string("/dev/zero"); },
+                               "not a regular file (it is a device)"},
+                      NotAFile{"Empty",
+                               [](const auto& d) {
+                                 WriteFile(d / "empty.wav", std::vector<uint8_t>{});
+                                 return (d / "empty.wav").string();
+                               },
+                               "empty file"},
+                      NotAFile{"NoName", [](const auto&) { return std::string(); },
+                               "no audio file named: the file name is empty"}),
+    [](const auto& param) { return std::string(param.param.label); });
 
 struct Accepted {
   std::string name;
@@ -142,7 +198,7 @@ TEST_P(WavAccepted, OffersOneDeviceAtTheFilesRate) {
   const auto path = (dir.path() / "tone.wav").string();
   WriteFile(path, file.bytes);
   std::string error = "stale";
-  const auto backend = WavFileBackend::Open(path, error);
+  const auto backend = AudioFileBackend::Open(path, {}, error);
   ASSERT_NE(backend, nullptr) << error;
   EXPECT_EQ(error, "");
   EXPECT_EQ(backend->SampleRate(), file.rate);
@@ -166,26 +222,26 @@ INSTANTIATE_TEST_SUITE_P(Files, WavAccepted, ::testing::ValuesIn(AcceptedFiles()
                            return param.param.name;
                          });
 
-TEST(WavFileBackend, DeviceNameIsTheFileNameCutTo31BytesOnACharacterBoundary) {
+TEST(AudioFileBackend, DeviceNameIsTheFileNameCutTo31BytesOnACharacterBoundary) {
   const TempDir dir;
   // 30 ASCII bytes, then a two-byte character that would straddle the cut.
   const std::string name = std::string(30, 'a') + "\xC3\xA9" + ".wav";
   const auto path = (dir.path() / name).string();
   WriteFile(path, StereoWav(22050, NumberedFrames(2205)));
   std::string error;
-  const auto backend = WavFileBackend::Open(path, error);
+  const auto backend = AudioFileBackend::Open(path, {}, error);
   ASSERT_NE(backend, nullptr) << error;
   const auto devices = backend->ListDevices();
   EXPECT_EQ(DeviceName(devices[0]), std::string(30, 'a'));
   EXPECT_EQ(devices[0].szPname[31], '\0');
 }
 
-TEST(WavFileBackend, OpensOnlyDeviceZeroAtTheFilesOwnFormat) {
+TEST(AudioFileBackend, OpensOnlyDeviceZeroAtTheFilesOwnFormat) {
   const TempDir dir;
   const auto path = (dir.path() / "a.wav").string();
   WriteFile(path, StereoWav(22050, NumberedFrames(2205)));
   std::string error;
-  const auto backend = WavFileBackend::Open(path, error);
+  const auto backend = AudioFileBackend::Open(path, {}, error);
   ASSERT_NE(backend, nullptr) << error;
   std::unique_ptr<FrameSource> source;
   EXPECT_EQ(backend->OpenSource(1, Stereo16(22050), source), MMSYSERR_BADDEVICEID);
@@ -203,14 +259,14 @@ TEST(WavFileBackend, OpensOnlyDeviceZeroAtTheFilesOwnFormat) {
 
 // Two and a half buffers at 22050 Hz, read one buffer per step as the stepped renderer does:
 // buffer k is frames [k*n, (k+1)*n), and the read past the end continues from frame 0.
-TEST(WavFileBackend, StepsBufferByBufferAndLoopsAtTheEnd) {
+TEST(AudioFileBackend, StepsBufferByBufferAndLoopsAtTheEnd) {
   const TempDir dir;
   const auto path = (dir.path() / "steps.wav").string();
   constexpr size_t kFrames = 5512;
   constexpr size_t kBuffer = 2205;
   WriteFile(path, StereoWav(22050, NumberedFrames(kFrames)));
   std::string error;
-  const auto backend = WavFileBackend::Open(path, error);
+  const auto backend = AudioFileBackend::Open(path, {}, error);
   ASSERT_NE(backend, nullptr) << error;
   EXPECT_EQ(backend->BufferFrames(), kBuffer);
   EXPECT_EQ(backend->WholeBuffers(), 2u);
@@ -232,12 +288,12 @@ TEST(WavFileBackend, StepsBufferByBufferAndLoopsAtTheEnd) {
 }
 
 // A file cut short while it plays must end the input, not hang or repeat stale data.
-TEST(WavFileBackend, SourceReportsFailureWhenTheFileShrinksWhilePlaying) {
+TEST(AudioFileBackend, SourceReportsFailureWhenTheFileShrinksWhilePlaying) {
   const TempDir dir;
   const auto path = (dir.path() / "shrinks.wav").string();
   WriteFile(path, StereoWav(22050, NumberedFrames(22050)));
   std::string error;
-  const auto backend = WavFileBackend::Open(path, error);
+  const auto backend = AudioFileBackend::Open(path, {}, error);
   ASSERT_NE(backend, nullptr) << error;
   std::unique_ptr<FrameSource> source;
   ASSERT_EQ(backend->OpenSource(0, Stereo16(22050), source), MMSYSERR_NOERROR);
@@ -253,6 +309,51 @@ TEST(WavFileBackend, SourceReportsFailureWhenTheFileShrinksWhilePlaying) {
   }
   EXPECT_TRUE(result.failed);
   EXPECT_LE(delivered, 3000u - 2205u);
+}
+
+// Rising zero crossings of channel 1 in one 100 ms buffer read from a fresh source: about a
+// tenth of the tone's frequency in hertz.
+int RisingCrossings(AudioBackend& backend) {
+  std::unique_ptr<FrameSource> source;
+  if (backend.OpenSource(0, Stereo16(44100), source) != MMSYSERR_NOERROR) {
+    return -1;
+  }
+  std::vector<int16_t> buffer(2 * 4410);
+  if (source->Read(buffer.data(), 4410).frames != 4410) {
+    return -1;
+  }
+  int crossings = 0;
+  for (size_t i = 1; i < 4410; ++i) {
+    crossings += buffer[2 * (i - 1)] < 0 && buffer[2 * i] >= 0 ? 1 : 0;
+  }
+  return crossings;
+}
+
+// A file replaced while the program runs is read afresh at the next START: a recording at
+// another rate still plays at the right speed, and one that can no longer be read is refused.
+TEST(AudioFileBackend, ReadsTheFileAgainAtEveryStart) {
+  const TempDir dir;
+  const auto path = dir.path() / "take.wav";
+  using testing::ToneFile;
+  ASSERT_TRUE(
+      testing::WriteToneFile(path, ToneFile{.frequency = {1000, 1000}, .amplitude = {0.5, 0.5}}));
+  std::string error;
+  const auto backend = AudioFileBackend::Open(path.string(), {}, error);
+  ASSERT_NE(backend, nullptr) << error;
+  EXPECT_NEAR(RisingCrossings(*backend), 100, 1);
+
+  const auto replaced = dir.path() / "new.flac";
+  ASSERT_TRUE(testing::WriteToneFile(replaced, ToneFile{.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
+                                                        .rate = 22050,
+                                                        .frequency = {1000},
+                                                        .amplitude = {0.5}}));
+  std::filesystem::rename(replaced, path);
+  EXPECT_EQ(backend->SampleRate(), 44100u);
+  EXPECT_NEAR(RisingCrossings(*backend), 100, 1);
+
+  WriteFile(path, std::vector<uint8_t>(300, 0x5A));
+  std::unique_ptr<FrameSource> source;
+  EXPECT_EQ(backend->OpenSource(0, Stereo16(44100), source), MMSYSERR_NODRIVER);
 }
 
 }  // namespace

@@ -20,13 +20,13 @@ using testing::StereoWav;
 using testing::TempDir;
 using testing::WriteFile;
 
-class WavFileCapture : public ::testing::Test {
+class AudioFileCapture : public ::testing::Test {
  protected:
   // Three and a half buffers at 22050 Hz, each frame numbered.
   static constexpr size_t kBuffer = 2205;
   static constexpr size_t kFrames = 7717;
 
-  WavFileCapture() { WriteFile(path_, StereoWav(22050, NumberedFrames(kFrames))); }
+  AudioFileCapture() { WriteFile(path_, StereoWav(22050, NumberedFrames(kFrames))); }
 
   std::unique_ptr<AudioBackend> Backend() {
     std::string error;
@@ -39,7 +39,7 @@ class WavFileCapture : public ::testing::Test {
   std::string path_ = (dir_.path() / "steps.wav").string();
 };
 
-TEST_F(WavFileCapture, LiveReadsArePacedInRealTime) {
+TEST_F(AudioFileCapture, LiveReadsArePacedInRealTime) {
   const auto backend = Backend();
   ASSERT_NE(backend, nullptr);
   const auto devices = backend->ListDevices();
@@ -55,7 +55,7 @@ TEST_F(WavFileCapture, LiveReadsArePacedInRealTime) {
 
 // The renderer's view: step k completes exactly one buffer, which holds frames
 // [k*n, (k+1)*n) of the file, continuing from frame 0 once the file is through.
-TEST_F(WavFileCapture, SteppedRunShowsBufferKOfTheFileAtStepK) {
+TEST_F(AudioFileCapture, SteppedRunShowsBufferKOfTheFileAtStepK) {
   QueuedRecordingService service(Backend(), QueuedRecordingService::Filling::Manual);
   auto s = std::make_unique<ScopeState>();
   s->SampleRate = 22050;
