@@ -3,7 +3,9 @@ find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
-target_link_libraries(vscope_core PUBLIC Threads::Threads PRIVATE PkgConfig::ALSA PkgConfig::SNDFILE)
+pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
+target_link_libraries(vscope_core PUBLIC Threads::Threads
+                      PRIVATE PkgConfig::ALSA PkgConfig::SNDFILE PkgConfig::PULSE)
 
 # libjpeg decodes the About banner, which is built into the program with its icon.
 find_package(JPEG REQUIRED)

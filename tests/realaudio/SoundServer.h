@@ -7,8 +7,13 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace vscope::testing {
+
+// Runs a program (found on PATH) from an argument list, its output discarded; true when it
+// exits with 0.
+bool RunProgram(std::vector<std::string> args);
 
 // Empty when the fixture's server runs, else why it does not. The first call points this
 // process's ALSA and PulseAudio clients at the server.
@@ -24,7 +29,8 @@ class RealAudioTest : public ::testing::Test {
   }
 };
 
-// A second server of the test's own, without a tone, for tests that take a server away.
+// A second server of the test's own, of the same kind, with the test devices but without the
+// tones, for tests that take a server away.
 class PrivateSoundServer {
  public:
   PrivateSoundServer();
@@ -34,8 +40,12 @@ class PrivateSoundServer {
 
   bool running() const { return running_; }
   // The address for PULSE_SERVER.
-  std::string address() const { return "unix:" + (dir_ / "run" / "native").string(); }
+  std::string address() const;
+  // Stops the server, whatever its clients are doing.
   void Stop();
+  // Stops and resumes the server's process: a server that takes connections and never answers.
+  bool Freeze();
+  bool Thaw();
 
  private:
   std::filesystem::path dir_;

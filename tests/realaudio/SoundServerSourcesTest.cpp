@@ -1,0 +1,238 @@
+// The sound server's own sources, through libpulse, against the test server: what the list
+// shows, what each device records, and what happens when the server goes away or stops
+// answering. The same tests run against PulseAudio and against PipeWire's pulse server.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "capture/AudioSelection.h"
+#include "capture/backends/pulse/PulseBackend.h"
+#include "capture/backends/pulse/PulseSource.h"
+#include "capture/engine/DeviceSelection.h"
+#include "capture/recording/QueuedRecordingService.h"
+#include "realaudio/SoundServer.h"
+#include "realaudio/ToneCapture.h"
+
+namespace vscope {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using testing::RealAudioTest;
+
+// The test devices in the order the list must show them: the default source (the first
+// sink's monitor), the input, then the other monitor, its name cut at 31 bytes before the "ö".
+const std::vector<std::string> kListed = {"Monitor of Scope Tone A", "Scope Test Input",
+                                          "Monitor of Scope Tone B — Zw"};
+
+WAVEFORMATEX Stereo16(uint32_t rate) {
+  return {WAVE_FORMAT_PCM, 2, rate, rate * 4, 4, 16, 0};
+}
+
+std::vector<std::string> ListedNames(RecordingService& service) {
+  ScopeState s;
+  return FillDeviceList(s, service).names;
+}
+
+class ServerSources : public RealAudioTest {};
+
+TEST_F(ServerSources, ListEverySourceByItsDescriptionInBothModes) {
+  for (const char* mode : {"pulse", "auto", static_cast<const char*>(nullptr)}) {
+    SCOPED_TRACE(mode ? mode : "unset");
+    std::string error;
+    const auto service = CreateRecordingService(mode, error);
+    ASSERT_NE(service, nullptr) << error;
+    auto s = std::make_unique<ScopeState>();
+    const StartDevice start = SelectStartDevice(*s, *service);
+    EXPECT_FALSE(start.message);
+    EXPECT_EQ(start.caption, "Vantor Scope - " + kListed[0]);
+    EXPECT_EQ(s->SampleRate, 44100u);
+    EXPECT_EQ(FillDeviceList(*s, *service).names, kListed);
+    for (int d = 0; d < 3; ++d) {
+      EXPECT_EQ(s->WaveInCaps[d].dwFormats, WAVE_FORMAT_2S16 | WAVE_FORMAT_4S16) << d;
+    }
+  }
+}
+
+TEST_F(ServerSources, TheDefaultSourceLeadsWhicheverItIs) {
+  ASSERT_TRUE(testing::RunProgram({"pactl", "set-default-source", "vscope_tone_b.monitor"}));
+  QueuedRecordingService queued(CreatePulseBackend());
+  const std::vector<std::string> names = ListedNames(queued);
+  ASSERT_TRUE(testing::RunProgram({"pactl", "set-default-source", "vscope_tone.monitor"}));
+  EXPECT_EQ(names, (std::vector<std::string>{kListed[2], kListed[1], kListed[0]}));
+}
+
+struct MonitorCase {
+  int device;
+  const testing::TonePair* tone;
+  uint32_t rate;
+};
+void PrintTo(const MonitorCase& c, std::ostream* out) {
+  *out << "device " << c.device << " at " << c.rate << " Hz";
+}
+
+class ServerMonitorRecording : public RealAudioTest,
+                               public ::testing::WithParamInterface<MonitorCase> {};
+
+// Each monitor carries its own sink's tones, each tone on its own channel, at ten frames a
+// second.
+TEST_P(ServerMonitorRecording, RecordsItsOwnSinksTones) {
+  const MonitorCase& c = GetParam();
+  std::string error;
+  const auto service = CreateRecordingService("pulse", error);
+  ASSERT_NE(service, nullptr) << error;
+  auto s = std::make_unique<ScopeState>();
+  SelectStartDevice(*s, *service);
+  ASSERT_EQ(FillDeviceList(*s, *service).names.size(), kListed.size());
+  const DeviceChange change = ChangeDevice(*s, *service, c.device, 3);
+  ASSERT_FALSE(change.message);
+  s->SampleRate = c.rate;
+
+  const testing::EngineRun run = testing::RunEngine(*s, *service, std::chrono::seconds(3));
+  ASSERT_TRUE(run.started);
+  EXPECT_GE(run.completed, 27u);
+  EXPECT_LE(run.completed, 33u);
+  EXPECT_GE(run.frames.size(), 24u);
+  std::string bad;
+  EXPECT_LE(testing::FramesMissingTone(run.frames, *c.tone, c.rate, s->FftSize, bad), 2u)
+      << "frames that missed the tone:" << bad;
+}
+
+INSTANTIATE_TEST_SUITE_P(Monitors, ServerMonitorRecording,
+                         ::testing::Values(MonitorCase{0, &testing::kToneA, 44100},
+                                           MonitorCase{2, &testing::kToneB, 22050},
+                                           MonitorCase{2, &testing::kToneB, 44100}),
+                         [](const ::testing::TestParamInfo<MonitorCase>& param) {
+                           return "Device" + std::to_string(param.param.device) + "At" +
+                                  std::to_string(param.param.rate);
+                         });
+
+// Reads until `frames` frames have arrived or the source fails; false if it did not get them.
+bool ReadFrames(FrameSource& source, size_t frames, std::vector<int16_t>& out) {
+  out.assign(2 * frames, 0);
+  size_t done = 0;
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  while (done < frames && Clock::now() < deadline) {
+    const auto result = source.Read(out.data() + 2 * done, frames - done);
+    if (result.failed) {
+      return false;
+    }
+    done += result.frames;
+  }
+  return done == frames;
+}
+
+double RisingCrossingsPerSecond(const std::vector<int16_t>& samples, int channel, uint32_t rate) {
+  int rising = 0;
+  const size_t frames = samples.size() / 2;
+  for (size_t i = 1; i < frames; ++i) {
+    rising += samples[2 * (i - 1) + channel] < 0 && samples[2 * i + channel] >= 0 ? 1 : 0;
+  }
+  return rising * static_cast<double>(rate) / static_cast<double>(frames);
+}
+
+// A reader held up for longer than the stream's queue (a modal dialog, a loaded machine)
+// loses audio but not the input.
+TEST_F(ServerSources, ALateReaderKeepsRecording) {
+  std::unique_ptr<FrameSource> source;
+  ASSERT_EQ(OpenPulseSource("vscope_tone.monitor", Stereo16(44100), source), MMSYSERR_NOERROR);
+  std::vector<int16_t> samples;
+  ASSERT_TRUE(ReadFrames(*source, 4410, samples));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ASSERT_TRUE(ReadFrames(*source, 44100, samples));
+  EXPECT_NEAR(RisingCrossingsPerSecond(samples, 0, 44100), testing::kLeftHz,
+              0.02 * testing::kLeftHz);
+  EXPECT_NEAR(RisingCrossingsPerSecond(samples, 1, 44100), testing::kRightHz,
+              0.02 * testing::kRightHz);
+}
+
+TEST_F(ServerSources, RefusesWhatItCannotOpen) {
+  const auto backend = CreatePulseBackend();
+  const auto count = static_cast<uint32_t>(backend->ListDevices().size());
+  WAVEFORMATEX mono = Stereo16(44100);
+  mono.nChannels = 1;
+  mono.nBlockAlign = 2;
+  std::unique_ptr<FrameSource> source;
+  EXPECT_EQ(backend->OpenSource(count, Stereo16(44100), source), MMSYSERR_BADDEVICEID);
+  EXPECT_EQ(backend->OpenSource(0, mono, source), WAVERR_BADFORMAT);
+  EXPECT_EQ(backend->OpenSource(0, Stereo16(0), source), WAVERR_BADFORMAT);
+  EXPECT_EQ(OpenPulseSource("vscope_no_such_source", Stereo16(44100), source),
+            MMSYSERR_BADDEVICEID);
+  EXPECT_EQ(source, nullptr);
+}
+
+// Points this process's clients at another server for as long as it lives.
+class ServerAddress {
+ public:
+  explicit ServerAddress(const std::string& address) : ours_(std::getenv("PULSE_SERVER")) {
+    setenv("PULSE_SERVER", address.c_str(), 1);
+  }
+  ~ServerAddress() { setenv("PULSE_SERVER", ours_.c_str(), 1); }
+  ServerAddress(const ServerAddress&) = delete;
+  ServerAddress& operator=(const ServerAddress&) = delete;
+
+ private:
+  std::string ours_;
+};
+
+// A server that goes away mid-run ends the input: reads report the failure soon, none of them
+// blocks for long on the way, and a new open fails at once instead of waiting.
+TEST_F(ServerSources, AnInputWhoseServerGoesAwayReportsFailure) {
+  testing::PrivateSoundServer server;
+  ASSERT_TRUE(server.running());
+  const ServerAddress use(server.address());
+  const auto backend = CreatePulseBackend();
+  ASSERT_EQ(backend->ListDevices().size(), kListed.size());
+  std::unique_ptr<FrameSource> source;
+  ASSERT_EQ(backend->OpenSource(0, Stereo16(44100), source), MMSYSERR_NOERROR);
+  std::vector<int16_t> samples;
+  ASSERT_TRUE(ReadFrames(*source, 4410, samples));
+
+  server.Stop();
+  std::vector<int16_t> buffer(size_t{2} * 4410);
+  bool failed = false;
+  auto longestRead = Clock::duration::zero();
+  const auto start = Clock::now();
+  while (!failed && Clock::now() - start < std::chrono::seconds(10)) {
+    const auto before = Clock::now();
+    failed = source->Read(buffer.data(), 4410).failed;
+    longestRead = std::max(longestRead, Clock::now() - before);
+  }
+  EXPECT_TRUE(failed);
+  EXPECT_LT(longestRead, std::chrono::milliseconds(500));
+  EXPECT_TRUE(source->Read(buffer.data(), 4410).failed) << "a failed input stays failed";
+  std::unique_ptr<FrameSource> again;
+  EXPECT_EQ(backend->OpenSource(0, Stereo16(44100), again), MMSYSERR_NODRIVER);
+  EXPECT_TRUE(backend->ListDevices().empty());
+}
+
+// A server that takes the connection and then never answers is given up on within the
+// answer time, for the list and for an open alike.
+TEST_F(ServerSources, AServerThatDoesNotAnswerIsGivenUpOnSoon) {
+  testing::PrivateSoundServer server;
+  ASSERT_TRUE(server.running());
+  const ServerAddress use(server.address());
+  const auto backend = CreatePulseBackend();
+  ASSERT_EQ(backend->ListDevices().size(), kListed.size());
+  ASSERT_TRUE(server.Freeze());
+
+  auto start = Clock::now();
+  EXPECT_FALSE(PulseServerAnswers());
+  EXPECT_TRUE(backend->ListDevices().empty());
+  std::unique_ptr<FrameSource> source;
+  EXPECT_EQ(backend->OpenSource(0, Stereo16(44100), source), MMSYSERR_BADDEVICEID);
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2 * 2000));
+  start = Clock::now();
+  EXPECT_EQ(OpenPulseSource("vscope_tone.monitor", Stereo16(44100), source), MMSYSERR_NODRIVER);
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2000));
+  EXPECT_TRUE(server.Thaw());
+}
+
+}  // namespace
+}  // namespace vscope
