@@ -121,4 +121,18 @@ PrivateSoundServer::~PrivateSoundServer() {
   std::filesystem::remove_all(dir_, ignored);
 }
 
+UseServerAddress::UseServerAddress(const std::string& address) {
+  const char* ours = std::getenv("PULSE_SERVER");
+  ours_ = ours != nullptr ? ours : "";
+  setenv("PULSE_SERVER", address.c_str(), 1);
+}
+
+UseServerAddress::~UseServerAddress() {
+  if (ours_.empty()) {
+    unsetenv("PULSE_SERVER");
+  } else {
+    setenv("PULSE_SERVER", ours_.c_str(), 1);
+  }
+}
+
 }  // namespace vscope::testing

@@ -11,6 +11,11 @@
 
 namespace vscope::testing {
 
+// The test devices in the order the list must show them: the default source (the first
+// sink's monitor), the input, then the other monitor, its name cut at 31 bytes before the "ö".
+inline const std::vector<std::string> kListed = {"Monitor of Scope Tone A", "Scope Test Input",
+                                                 "Monitor of Scope Tone B — Zw"};
+
 // Runs a program (found on PATH) from an argument list, its output discarded; true when it
 // exits with 0.
 bool RunProgram(std::vector<std::string> args);
@@ -50,6 +55,18 @@ class PrivateSoundServer {
  private:
   std::filesystem::path dir_;
   bool running_ = false;
+};
+
+// Points this process's sound-server clients at another server for as long as it lives.
+class UseServerAddress {
+ public:
+  explicit UseServerAddress(const std::string& address);
+  ~UseServerAddress();
+  UseServerAddress(const UseServerAddress&) = delete;
+  UseServerAddress& operator=(const UseServerAddress&) = delete;
+
+ private:
+  std::string ours_;
 };
 
 }  // namespace vscope::testing

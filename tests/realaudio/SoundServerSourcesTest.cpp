@@ -26,10 +26,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using testing::RealAudioTest;
 
-// The test devices in the order the list must show them: the default source (the first
-// sink's monitor), the input, then the other monitor, its name cut at 31 bytes before the "ö".
-const std::vector<std::string> kListed = {"Monitor of Scope Tone A", "Scope Test Input",
-                                          "Monitor of Scope Tone B — Zw"};
+using testing::kListed;
 
 WAVEFORMATEX Stereo16(uint32_t rate) {
   return {WAVE_FORMAT_PCM, 2, rate, rate * 4, 4, 16, 0};
@@ -167,26 +164,12 @@ TEST_F(ServerSources, RefusesWhatItCannotOpen) {
   EXPECT_EQ(source, nullptr);
 }
 
-// Points this process's clients at another server for as long as it lives.
-class ServerAddress {
- public:
-  explicit ServerAddress(const std::string& address) : ours_(std::getenv("PULSE_SERVER")) {
-    setenv("PULSE_SERVER", address.c_str(), 1);
-  }
-  ~ServerAddress() { setenv("PULSE_SERVER", ours_.c_str(), 1); }
-  ServerAddress(const ServerAddress&) = delete;
-  ServerAddress& operator=(const ServerAddress&) = delete;
-
- private:
-  std::string ours_;
-};
-
 // A server that goes away mid-run ends the input: reads report the failure soon, none of them
 // blocks for long on the way, and a new open fails at once instead of waiting.
 TEST_F(ServerSources, AnInputWhoseServerGoesAwayReportsFailure) {
   testing::PrivateSoundServer server;
   ASSERT_TRUE(server.running());
-  const ServerAddress use(server.address());
+  const testing::UseServerAddress use(server.address());
   const auto backend = CreatePulseBackend();
   ASSERT_EQ(backend->ListDevices().size(), kListed.size());
   std::unique_ptr<FrameSource> source;
@@ -217,7 +200,7 @@ TEST_F(ServerSources, AnInputWhoseServerGoesAwayReportsFailure) {
 TEST_F(ServerSources, AServerThatDoesNotAnswerIsGivenUpOnSoon) {
   testing::PrivateSoundServer server;
   ASSERT_TRUE(server.running());
-  const ServerAddress use(server.address());
+  const testing::UseServerAddress use(server.address());
   const auto backend = CreatePulseBackend();
   ASSERT_EQ(backend->ListDevices().size(), kListed.size());
   ASSERT_TRUE(server.Freeze());

@@ -51,17 +51,19 @@ FrameLook Look(const ScopeState& s) {
 
 }  // namespace
 
+FrameLook AnalyseFrame(ScopeState& s) {
+  FindTrigger(s);
+  ComputeSpectrum(s);
+  return Look(s);
+}
+
 EngineRun RunEngine(ScopeState& s, RecordingService& service, std::chrono::milliseconds counted) {
   s.TimeBaseMs = 5.0f;  // a frame shows the ready buffer alone
   s.SyncCh1 = true;
   s.SyncCh2 = true;  // each channel on its own crossing
   EngineRun run;
   CaptureEngine engine(s, service);
-  engine.SetFrameHandler([&] {
-    FindTrigger(s);
-    ComputeSpectrum(s);
-    run.frames.push_back(Look(s));
-  });
+  engine.SetFrameHandler([&] { run.frames.push_back(AnalyseFrame(s)); });
   run.started = engine.Start() == CaptureEngine::StartResult::Started;
   if (!run.started) {
     return run;

@@ -26,6 +26,10 @@ struct FrameLook {
   double spacing2 = 0;
 };
 
+// Finds the triggers and computes the spectra of the frame in the channel windows, and looks at
+// them.
+FrameLook AnalyseFrame(ScopeState& s);
+
 struct EngineRun {
   bool started = false;
   uint64_t completed = 0;  // buffers the device completed in the counted time
