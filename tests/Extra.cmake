@@ -104,6 +104,7 @@ add_executable(vscope_tests_pipewire
   ${CMAKE_CURRENT_SOURCE_DIR}/realaudio/SoundServerSourcesTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/realaudio/ToneCapture.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/realaudio/SoundServer.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/realaudio/SourceReading.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/realaudio/pipewire/AlsaPulseDeviceTest.cpp)
 target_link_libraries(vscope_tests_pipewire PRIVATE vscope_core GTest::gtest GTest::gtest_main)
 target_include_directories(vscope_tests_pipewire PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

@@ -19,13 +19,12 @@ set -uo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/sound-devices.sh"
 
+readonly SERVER_KIND="PipeWire"
+readonly PULSE_PROCESS=pipewire-pulse
+pulse_pid_file() { echo "$1/pipewire-pulse.pid"; }
+
 # Started in this order, stopped in the reverse one.
 readonly DAEMONS=(pipewire wireplumber pipewire-pulse)
-
-die_usage() {
-  echo "usage: $0 start DIR [TONE.wav TONE_B.wav] | stop DIR | env DIR | freeze DIR | thaw DIR" >&2
-  exit 2
-}
 
 client_env() {
   local dir=$1
@@ -46,13 +45,6 @@ stop_server() {
   done
   stop_pid_file "$dir/dbus.pid" dbus-daemon
   [ ! -f "$dir/status" ] || echo stopped >"$dir/status"
-}
-
-refuse() {
-  stop_server "$DIR"
-  echo "$1" >"$STATUS"
-  echo "PipeWire not started: $1" >&2
-  exit "$REFUSAL_STATUS"
 }
 
 start_server() {
@@ -94,17 +86,4 @@ start_server() {
   echo "PipeWire running in $dir" >&2
 }
 
-[ $# -ge 2 ] || die_usage
-REFUSAL_STATUS=1
-case $1 in
-  start) start_server "$2" "${3:-}" "${4:-}" ;;
-  fixture)
-    REFUSAL_STATUS=0
-    start_server "$2" "${3:-}" "${4:-}"
-    ;;
-  stop) stop_server "$2" ;;
-  env) client_env "$2" ;;
-  freeze) signal_pid_file STOP "$2/pipewire-pulse.pid" pipewire-pulse ;;
-  thaw) signal_pid_file CONT "$2/pipewire-pulse.pid" pipewire-pulse ;;
-  *) die_usage ;;
-esac
+server_script_main "$@"

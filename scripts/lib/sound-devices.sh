@@ -132,3 +132,37 @@ add_test_devices() {
   first_recording "$SINK.monitor" && first_recording "$SINK_B.monitor" ||
     { echo "the tones could not be recorded within ${DEADLINE_SECONDS}s"; return 1; }
 }
+
+# The command line shared by the server scripts. A script defines start_server DIR [TONES],
+# stop_server DIR, client_env DIR, SERVER_KIND, and PULSE_PROCESS with pulse_pid_file DIR for
+# the process that speaks the pulse protocol, then hands its arguments here.
+server_script_main() {
+  [ $# -ge 2 ] || die_usage
+  REFUSAL_STATUS=1
+  case $1 in
+    start) start_server "$2" "${3:-}" "${4:-}" ;;
+    fixture)
+      REFUSAL_STATUS=0
+      start_server "$2" "${3:-}" "${4:-}"
+      ;;
+    stop) stop_server "$2" ;;
+    env) client_env "$2" ;;
+    freeze) signal_pid_file STOP "$(pulse_pid_file "$2")" "$PULSE_PROCESS" ;;
+    thaw) signal_pid_file CONT "$(pulse_pid_file "$2")" "$PULSE_PROCESS" ;;
+    *) die_usage ;;
+  esac
+}
+
+die_usage() {
+  echo "usage: $0 start|fixture DIR [TONE.wav TONE_B.wav] | stop|env|freeze|thaw DIR" >&2
+  exit 2
+}
+
+# Ends a start that failed: everything started is stopped, the reason goes to the status file,
+# and the exit status is 0 for a fixture, whose tests read the reason and skip.
+refuse() {
+  stop_server "$DIR"
+  echo "$1" >"$STATUS"
+  echo "$SERVER_KIND not started: $1" >&2
+  exit "$REFUSAL_STATUS"
+}

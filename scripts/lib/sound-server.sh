@@ -20,10 +20,9 @@ set -uo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/sound-devices.sh"
 
-die_usage() {
-  echo "usage: $0 start DIR [TONE.wav TONE_B.wav] | stop DIR | env DIR | freeze DIR | thaw DIR" >&2
-  exit 2
-}
+readonly SERVER_KIND="sound server"
+readonly PULSE_PROCESS=pulseaudio
+pulse_pid_file() { echo "$1/run/pulse/pid"; }
 
 client_env() {
   local dir=$1
@@ -41,13 +40,6 @@ stop_server() {
   stop_tones "$dir"
   stop_pid_file "$dir/run/pulse/pid" pulseaudio
   [ ! -f "$dir/status" ] || echo stopped >"$dir/status"
-}
-
-refuse() {
-  stop_server "$DIR"
-  echo "$1" >"$STATUS"
-  echo "sound server not started: $1" >&2
-  exit "$REFUSAL_STATUS"
 }
 
 start_server() {
@@ -96,17 +88,4 @@ EOF
   echo "sound server running in $dir" >&2
 }
 
-[ $# -ge 2 ] || die_usage
-REFUSAL_STATUS=1
-case $1 in
-  start) start_server "$2" "${3:-}" "${4:-}" ;;
-  fixture)
-    REFUSAL_STATUS=0
-    start_server "$2" "${3:-}" "${4:-}"
-    ;;
-  stop) stop_server "$2" ;;
-  env) client_env "$2" ;;
-  freeze) signal_pid_file STOP "$2/run/pulse/pid" pulseaudio ;;
-  thaw) signal_pid_file CONT "$2/run/pulse/pid" pulseaudio ;;
-  *) die_usage ;;
-esac
+server_script_main "$@"

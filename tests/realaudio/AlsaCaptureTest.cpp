@@ -34,11 +34,7 @@ TEST_P(AlsaRealCapture, ShowsAboutTenFramesASecondCarryingTheTone) {
 
   const testing::EngineRun run = testing::RunEngine(*s, *service, std::chrono::seconds(3));
   ASSERT_TRUE(run.started);
-  // The device completes ten buffers a second; the engine shows nearly all of them (one it
-  // could not get to in time is dropped, not queued up).
-  EXPECT_GE(run.completed, 27u);
-  EXPECT_LE(run.completed, 33u);
-  EXPECT_GE(run.frames.size(), 24u);
+  testing::ExpectAboutTenFramesASecond(run);
   std::string bad;
   size_t badFrames = testing::FramesMissingTone(run.frames, testing::kToneA, rate, s->FftSize, bad);
   const double leftPeriod = rate / testing::kLeftHz;

@@ -18,19 +18,19 @@
 #include "capture/engine/DeviceSelection.h"
 #include "capture/recording/QueuedRecordingService.h"
 #include "realaudio/SoundServer.h"
+#include "realaudio/SourceReading.h"
 #include "realaudio/ToneCapture.h"
 
 namespace vscope {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using testing::ReadFrames;
 using testing::RealAudioTest;
+using testing::Shape;
+using testing::Stereo16;
 
 using testing::kListed;
-
-WAVEFORMATEX Stereo16(uint32_t rate) {
-  return {WAVE_FORMAT_PCM, 2, rate, rate * 4, 4, 16, 0};
-}
 
 std::vector<std::string> ListedNames(RecordingService& service) {
   ScopeState s;
@@ -93,9 +93,7 @@ TEST_P(ServerMonitorRecording, RecordsItsOwnSinksTones) {
 
   const testing::EngineRun run = testing::RunEngine(*s, *service, std::chrono::seconds(3));
   ASSERT_TRUE(run.started);
-  EXPECT_GE(run.completed, 27u);
-  EXPECT_LE(run.completed, 33u);
-  EXPECT_GE(run.frames.size(), 24u);
+  testing::ExpectAboutTenFramesASecond(run);
   std::string bad;
   EXPECT_LE(testing::FramesMissingTone(run.frames, *c.tone, c.rate, s->FftSize, bad), 2u)
       << "frames that missed the tone:" << bad;
@@ -110,30 +108,6 @@ INSTANTIATE_TEST_SUITE_P(Monitors, ServerMonitorRecording,
                                   std::to_string(param.param.rate);
                          });
 
-// Reads until `frames` frames have arrived or the source fails; false if it did not get them.
-bool ReadFrames(FrameSource& source, size_t frames, std::vector<int16_t>& out) {
-  out.assign(2 * frames, 0);
-  size_t done = 0;
-  const auto deadline = Clock::now() + std::chrono::seconds(10);
-  while (done < frames && Clock::now() < deadline) {
-    const auto result = source.Read(out.data() + 2 * done, frames - done);
-    if (result.failed) {
-      return false;
-    }
-    done += result.frames;
-  }
-  return done == frames;
-}
-
-double RisingCrossingsPerSecond(const std::vector<int16_t>& samples, int channel, uint32_t rate) {
-  int rising = 0;
-  const size_t frames = samples.size() / 2;
-  for (size_t i = 1; i < frames; ++i) {
-    rising += samples[2 * (i - 1) + channel] < 0 && samples[2 * i + channel] >= 0 ? 1 : 0;
-  }
-  return rising * static_cast<double>(rate) / static_cast<double>(frames);
-}
-
 // A reader held up for longer than the stream's queue (a modal dialog, a loaded machine)
 // loses audio but not the input.
 TEST_F(ServerSources, ALateReaderKeepsRecording) {
@@ -143,10 +117,8 @@ TEST_F(ServerSources, ALateReaderKeepsRecording) {
   ASSERT_TRUE(ReadFrames(*source, 4410, samples));
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   ASSERT_TRUE(ReadFrames(*source, 44100, samples));
-  EXPECT_NEAR(RisingCrossingsPerSecond(samples, 0, 44100), testing::kLeftHz,
-              0.02 * testing::kLeftHz);
-  EXPECT_NEAR(RisingCrossingsPerSecond(samples, 1, 44100), testing::kRightHz,
-              0.02 * testing::kRightHz);
+  EXPECT_NEAR(Shape(samples, 0, 44100).crossingHz, testing::kLeftHz, 0.02 * testing::kLeftHz);
+  EXPECT_NEAR(Shape(samples, 1, 44100).crossingHz, testing::kRightHz, 0.02 * testing::kRightHz);
 }
 
 TEST_F(ServerSources, RefusesWhatItCannotOpen) {
@@ -178,17 +150,10 @@ TEST_F(ServerSources, AnInputWhoseServerGoesAwayReportsFailure) {
   ASSERT_TRUE(ReadFrames(*source, 4410, samples));
 
   server.Stop();
+  const testing::FailureWatch watch = testing::ReadUntilFailure(*source);
+  EXPECT_TRUE(watch.failed);
+  EXPECT_LT(watch.longestRead, std::chrono::milliseconds(500));
   std::vector<int16_t> buffer(size_t{2} * 4410);
-  bool failed = false;
-  auto longestRead = Clock::duration::zero();
-  const auto start = Clock::now();
-  while (!failed && Clock::now() - start < std::chrono::seconds(10)) {
-    const auto before = Clock::now();
-    failed = source->Read(buffer.data(), 4410).failed;
-    longestRead = std::max(longestRead, Clock::now() - before);
-  }
-  EXPECT_TRUE(failed);
-  EXPECT_LT(longestRead, std::chrono::milliseconds(500));
   EXPECT_TRUE(source->Read(buffer.data(), 4410).failed) << "a failed input stays failed";
   std::unique_ptr<FrameSource> again;
   EXPECT_EQ(backend->OpenSource(0, Stereo16(44100), again), MMSYSERR_NODRIVER);

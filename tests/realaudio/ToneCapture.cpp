@@ -1,5 +1,7 @@
 #include "realaudio/ToneCapture.h"
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdlib>
 
@@ -82,6 +84,13 @@ EngineRun RunEngine(ScopeState& s, RecordingService& service, std::chrono::milli
   engine.Stop();
   run.completed = engine.FramesShown() + engine.DroppedBuffers() - before;
   return run;
+}
+
+void ExpectAboutTenFramesASecond(const EngineRun& run) {
+  EXPECT_TRUE(run.started);
+  EXPECT_GE(run.completed, 27u);
+  EXPECT_LE(run.completed, 33u);
+  EXPECT_GE(run.frames.size(), 24u);
 }
 
 size_t FramesMissingTone(const std::vector<FrameLook>& frames, const TonePair& tone, uint32_t rate,

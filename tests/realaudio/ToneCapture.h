@@ -40,6 +40,10 @@ struct EngineRun {
 // one buffer and a trigger on each channel: half a second to settle, then `counted` of frames.
 EngineRun RunEngine(ScopeState& s, RecordingService& service, std::chrono::milliseconds counted);
 
+// A device completes ten buffers a second; the engine shows nearly all of them (one it could
+// not get to in time is dropped, not queued up). For a run of three counted seconds.
+void ExpectAboutTenFramesASecond(const EngineRun& run);
+
 // How many frames miss `tone` (the spectrum's peak at the tone's bin, within one, on each
 // channel, at its level); each one is described in `report`.
 size_t FramesMissingTone(const std::vector<FrameLook>& frames, const TonePair& tone, uint32_t rate,

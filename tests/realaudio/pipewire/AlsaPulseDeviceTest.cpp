@@ -33,8 +33,7 @@ TEST_F(AlsaPulseDevice, RecordsTheDefaultSourcesTones) {
 
   const testing::EngineRun run = testing::RunEngine(*s, service, std::chrono::seconds(3));
   ASSERT_TRUE(run.started);
-  EXPECT_GE(run.completed, 27u);
-  EXPECT_LE(run.completed, 33u);
+  testing::ExpectAboutTenFramesASecond(run);
   std::string bad;
   EXPECT_LE(testing::FramesMissingTone(run.frames, testing::kToneA, 44100, s->FftSize, bad), 2u)
       << "frames that missed the tone:" << bad;
