@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Helpers shared by the private sound servers of the tests (sound-server.sh for PulseAudio,
 # pipewire-server.sh for PipeWire): waiting with a deadline, telling our own processes from
-# strangers, and the test devices that both servers get through their pulse protocol.
+# strangers, the test devices that both servers get through their pulse protocol, and the
+# scripts' common command line.
 #
 # The test devices: two null sinks with descriptions, "vscope_tone" (its monitor the default
 # source) and "vscope_tone_b", each playing its own tone in a loop when given one, and one
