@@ -34,8 +34,14 @@ bool SplitFaulty(std::string_view value, std::string_view& plan, std::string_vie
 std::unique_ptr<AudioBackend> CreateAudioBackend(std::string_view value, std::string& error) {
   if (value.empty() || value == "auto") {
     // Where a sound server runs it owns the hardware, and its sources carry the names the
-    // desktop shows; without one, ALSA reaches the cards directly.
-    return PulseServerAnswers() ? CreatePulseBackend() : CreateAlsaBackend();
+    // desktop shows; without one, ALSA reaches the cards directly. A server that is there but
+    // does not answer stays the choice: ALSA's default device and plugins lead to that same
+    // server, and its plugin waits for an answer without end, where this backend gives up.
+    ProbedPulseBackend probed = ProbePulseBackend();
+    if (probed.server == PulseServer::Absent) {
+      return CreateAlsaBackend();
+    }
+    return std::move(probed.backend);
   }
   if (value == "pulse") {
     return CreatePulseBackend();

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -171,7 +175,7 @@ TEST_F(ServerSources, AServerThatDoesNotAnswerIsGivenUpOnSoon) {
   ASSERT_TRUE(server.Freeze());
 
   auto start = Clock::now();
-  EXPECT_FALSE(PulseServerAnswers());
+  EXPECT_EQ(ProbePulseBackend().server, PulseServer::Silent);
   EXPECT_TRUE(backend->ListDevices().empty());
   std::unique_ptr<FrameSource> source;
   EXPECT_EQ(backend->OpenSource(0, Stereo16(44100), source), MMSYSERR_BADDEVICEID);
@@ -179,7 +183,35 @@ TEST_F(ServerSources, AServerThatDoesNotAnswerIsGivenUpOnSoon) {
   start = Clock::now();
   EXPECT_EQ(OpenPulseSource("vscope_tone.monitor", Stereo16(44100), source), MMSYSERR_NODRIVER);
   EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2000));
+
+  // The default input choice neither waits on it nor falls back to ALSA, whose default device
+  // (the server's, through its plugin) would wait on it for good.
+  start = Clock::now();
+  std::string error;
+  const auto service = CreateRecordingService("auto", error);
+  ASSERT_NE(service, nullptr) << error;
+  EXPECT_EQ(service->waveInGetNumDevs(), 0u);
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(3000)) << "asked more than once";
   EXPECT_TRUE(server.Thaw());
+}
+
+TEST_F(ServerSources, WithoutAServerTheDefaultChoiceIsAlsa) {
+  const testing::UseServerAddress use("unix:/nonexistent/vscope/native");
+  // ALSA's default input, for this test's process alone, is one that needs no server.
+  const std::filesystem::path home =
+      std::filesystem::temp_directory_path() / ("vscope-alsa-home-" + std::to_string(getpid()));
+  std::filesystem::create_directories(home);
+  std::ofstream(home / ".asoundrc") << "pcm.!default { type null }\n";
+  setenv("HOME", home.c_str(), 1);
+  EXPECT_EQ(ProbePulseBackend().server, PulseServer::Absent);
+  std::string error;
+  const auto service = CreateRecordingService("auto", error);
+  ASSERT_NE(service, nullptr) << error;
+  ScopeState s;
+  const std::vector<std::string> names = FillDeviceList(s, *service).names;
+  std::filesystem::remove_all(home);
+  ASSERT_FALSE(names.empty());
+  EXPECT_EQ(names[0], "default");
 }
 
 }  // namespace

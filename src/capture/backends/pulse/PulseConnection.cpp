@@ -10,7 +10,11 @@ void ContextStateChanged(pa_context* /*context*/, void* connection) {
 }  // namespace
 
 std::unique_ptr<PulseConnection> PulseConnection::Connect(const char* clientName,
-                                                          Clock::time_point deadline) {
+                                                          Clock::time_point deadline,
+                                                          bool* silent) {
+  if (silent != nullptr) {
+    *silent = false;
+  }
   std::unique_ptr<PulseConnection> connection(new PulseConnection());
   connection->loop_ = pa_threaded_mainloop_new();
   if (connection->loop_ == nullptr) {
@@ -35,6 +39,9 @@ std::unique_ptr<PulseConnection> PulseConnection::Connect(const char* clientName
           [&c] { return !c.ContextGood() || pa_context_get_state(c.context_) == PA_CONTEXT_READY; },
           deadline);
       ready = pa_context_get_state(c.context_) == PA_CONTEXT_READY;
+      if (silent != nullptr) {
+        *silent = !ready && c.ContextGood();  // still connecting when time ran out
+      }
     }
   }
   return ready ? std::move(connection) : nullptr;

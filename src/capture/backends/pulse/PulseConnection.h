@@ -20,9 +20,11 @@ class PulseConnection {
   using Clock = std::chrono::steady_clock;
 
   // Connects to the server the environment names (PULSE_SERVER, else the user's runtime
-  // folder) without starting one; null when none answers before `deadline`.
+  // folder) without starting one; null when none answers before `deadline`. `silent`, when
+  // given, tells a server that took the connection and never answered from one that is absent.
   static std::unique_ptr<PulseConnection> Connect(const char* clientName,
-                                                  Clock::time_point deadline);
+                                                  Clock::time_point deadline,
+                                                  bool* silent = nullptr);
   ~PulseConnection();
   PulseConnection(const PulseConnection&) = delete;
   PulseConnection& operator=(const PulseConnection&) = delete;
