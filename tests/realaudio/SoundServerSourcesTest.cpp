@@ -165,16 +165,28 @@ TEST_F(ServerSources, AnInputWhoseServerGoesAwayReportsFailure) {
 }
 
 // A server that takes the connection and then never answers is given up on within the
-// answer time, for the list and for an open alike.
+// answer time, for the list and for an open alike; an input already open keeps returning from
+// its reads and closes at once.
 TEST_F(ServerSources, AServerThatDoesNotAnswerIsGivenUpOnSoon) {
   testing::PrivateSoundServer server;
   ASSERT_TRUE(server.running());
   const testing::UseServerAddress use(server.address());
   const auto backend = CreatePulseBackend();
   ASSERT_EQ(backend->ListDevices().size(), kListed.size());
+  std::unique_ptr<FrameSource> open;
+  ASSERT_EQ(backend->OpenSource(0, Stereo16(44100), open), MMSYSERR_NOERROR);
+  std::vector<int16_t> samples;
+  ASSERT_TRUE(ReadFrames(*open, 4410, samples));
   ASSERT_TRUE(server.Freeze());
 
   auto start = Clock::now();
+  for (int i = 0; i < 10; ++i) {
+    open->Read(samples.data(), 4410);
+  }
+  open.reset();
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+
+  start = Clock::now();
   EXPECT_EQ(ProbePulseBackend().server, PulseServer::Silent);
   EXPECT_TRUE(backend->ListDevices().empty());
   std::unique_ptr<FrameSource> source;
