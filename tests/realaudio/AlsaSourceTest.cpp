@@ -51,19 +51,8 @@ TEST_F(AlsaRealDevices, ListsTheDefaultInputFirstThenTheSoundServerAndNoOtherPlu
 }
 
 TEST_F(AlsaRealDevices, RefusesWhatItCannotOpenWithoutHanging) {
-  const auto backend = CreateAlsaBackend();
-  const auto count = static_cast<uint32_t>(backend->ListDevices().size());
-  WAVEFORMATEX mono = Stereo16(44100);
-  mono.nChannels = 1;
-  mono.nBlockAlign = 2;
-  WAVEFORMATEX eightBit = Stereo16(44100);
-  eightBit.wBitsPerSample = 8;
-  eightBit.nBlockAlign = 2;
+  testing::ExpectFormatAndNumberRefusals(*CreateAlsaBackend());
   std::unique_ptr<FrameSource> source;
-  EXPECT_EQ(backend->OpenSource(count, Stereo16(44100), source), MMSYSERR_BADDEVICEID);
-  EXPECT_EQ(backend->OpenSource(0, mono, source), WAVERR_BADFORMAT);
-  EXPECT_EQ(backend->OpenSource(0, eightBit, source), WAVERR_BADFORMAT);
-  EXPECT_EQ(backend->OpenSource(0, Stereo16(0), source), WAVERR_BADFORMAT);
   EXPECT_EQ(OpenAlsaSource("vscope_no_such_device", Stereo16(44100), source), MMSYSERR_NODRIVER);
   EXPECT_EQ(OpenAlsaSource("hw:97,0", Stereo16(44100), source), MMSYSERR_NODRIVER);
   EXPECT_EQ(source, nullptr);

@@ -126,15 +126,8 @@ TEST_F(ServerSources, ALateReaderKeepsRecording) {
 }
 
 TEST_F(ServerSources, RefusesWhatItCannotOpen) {
-  const auto backend = CreatePulseBackend();
-  const auto count = static_cast<uint32_t>(backend->ListDevices().size());
-  WAVEFORMATEX mono = Stereo16(44100);
-  mono.nChannels = 1;
-  mono.nBlockAlign = 2;
+  testing::ExpectFormatAndNumberRefusals(*CreatePulseBackend());
   std::unique_ptr<FrameSource> source;
-  EXPECT_EQ(backend->OpenSource(count, Stereo16(44100), source), MMSYSERR_BADDEVICEID);
-  EXPECT_EQ(backend->OpenSource(0, mono, source), WAVERR_BADFORMAT);
-  EXPECT_EQ(backend->OpenSource(0, Stereo16(0), source), WAVERR_BADFORMAT);
   EXPECT_EQ(OpenPulseSource("vscope_no_such_source", Stereo16(44100), source),
             MMSYSERR_BADDEVICEID);
   EXPECT_EQ(source, nullptr);

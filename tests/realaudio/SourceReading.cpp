@@ -1,5 +1,7 @@
 #include "realaudio/SourceReading.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -41,6 +43,22 @@ ChannelShape Shape(const std::vector<int16_t>& samples, int channel, uint32_t ra
   }
   shape.crossingHz = rising * static_cast<double>(rate) / static_cast<double>(frames);
   return shape;
+}
+
+void ExpectFormatAndNumberRefusals(AudioBackend& backend) {
+  const auto count = static_cast<uint32_t>(backend.ListDevices().size());
+  WAVEFORMATEX mono = Stereo16(44100);
+  mono.nChannels = 1;
+  mono.nBlockAlign = 2;
+  WAVEFORMATEX eightBit = Stereo16(44100);
+  eightBit.wBitsPerSample = 8;
+  eightBit.nBlockAlign = 2;
+  std::unique_ptr<FrameSource> source;
+  EXPECT_EQ(backend.OpenSource(count, Stereo16(44100), source), MMSYSERR_BADDEVICEID);
+  EXPECT_EQ(backend.OpenSource(0, mono, source), WAVERR_BADFORMAT);
+  EXPECT_EQ(backend.OpenSource(0, eightBit, source), WAVERR_BADFORMAT);
+  EXPECT_EQ(backend.OpenSource(0, Stereo16(0), source), WAVERR_BADFORMAT);
+  EXPECT_EQ(source, nullptr);
 }
 
 FailureWatch ReadUntilFailure(FrameSource& source) {

@@ -24,6 +24,10 @@ struct ChannelShape {
 };
 ChannelShape Shape(const std::vector<int16_t>& samples, int channel, uint32_t rate);
 
+// What every backend refuses to open: a device number past its list, and any format but
+// 16-bit stereo PCM at a real rate.
+void ExpectFormatAndNumberRefusals(AudioBackend& backend);
+
 struct FailureWatch {
   bool failed = false;
   std::chrono::steady_clock::duration longestRead{};
