@@ -32,6 +32,29 @@ class PulseSource final : public FrameSource {
   PulseSource(std::unique_ptr<PulseConnection> connection, pa_stream* stream, size_t backlogBytes)
       : connection_(std::move(connection)), stream_(stream), backlogBytes_(backlogBytes) {}
 
+  // Starts the recording from the server's source `name`.
+  MMRESULT Connect(const std::string& name, const pa_buffer_attr& attr,
+                   Clock::time_point deadline) {
+    const PulseConnection::Lock lock(*connection_);
+    pa_stream_set_state_callback(stream_, &StreamChanged, connection_.get());
+    pa_stream_set_read_callback(stream_, &StreamReadable, connection_.get());
+    // A stream that the server moved elsewhere would record from a device the user never chose.
+    const auto flags =
+        static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
+    if (pa_stream_connect_record(stream_, name.c_str(), &attr, flags) >= 0) {
+      connection_->WaitUntil([this] { return pa_stream_get_state(stream_) != PA_STREAM_CREATING; },
+                             deadline);
+      if (pa_stream_get_state(stream_) == PA_STREAM_READY) {
+        return MMSYSERR_NOERROR;
+      }
+    }
+    if (pa_context_errno(connection_->Context()) == PA_ERR_NOENTITY) {
+      return MMSYSERR_BADDEVICEID;
+    }
+    return !connection_->ContextGood() || Clock::now() >= deadline ? MMSYSERR_NODRIVER
+                                                                   : MMSYSERR_ERROR;
+  }
+
   ~PulseSource() override {
     const PulseConnection::Lock lock(*connection_);
     pa_stream_set_state_callback(stream_, nullptr, nullptr);
@@ -173,36 +196,22 @@ MMRESULT OpenPulseSource(const std::string& sourceName, const WAVEFORMATEX& form
   attr.fragsize = static_cast<uint32_t>(bytesPerSecond / 10);  // 100 ms, one capture buffer
   attr.tlength = attr.prebuf = attr.minreq = static_cast<uint32_t>(-1);
 
-  const PulseConnection::Lock lock(*connection);
-  pa_stream* stream = pa_stream_new(connection->Context(), "Capture", &spec, &stereo);
+  pa_stream* stream = nullptr;
+  {
+    const PulseConnection::Lock lock(*connection);
+    stream = pa_stream_new(connection->Context(), "Capture", &spec, &stereo);
+  }
   if (stream == nullptr) {
     return MMSYSERR_ERROR;
   }
-  pa_stream_set_state_callback(stream, &StreamChanged, connection.get());
-  pa_stream_set_read_callback(stream, &StreamReadable, connection.get());
-  // A stream that the server moved elsewhere would record from a device the user never chose.
-  const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
-  bool ready = false;
-  if (pa_stream_connect_record(stream, sourceName.c_str(), &attr, flags) >= 0) {
-    connection->WaitUntil([stream] { return pa_stream_get_state(stream) != PA_STREAM_CREATING; },
-                          deadline);
-    ready = pa_stream_get_state(stream) == PA_STREAM_READY;
-  }
-  if (!ready) {
-    const bool noSuchSource = pa_context_errno(connection->Context()) == PA_ERR_NOENTITY;
-    const bool serverGone = !connection->ContextGood();
-    pa_stream_set_state_callback(stream, nullptr, nullptr);
-    pa_stream_set_read_callback(stream, nullptr, nullptr);
-    pa_stream_disconnect(stream);
-    pa_stream_unref(stream);
-    if (noSuchSource) {
-      return MMSYSERR_BADDEVICEID;
-    }
-    return serverGone || Clock::now() >= deadline ? MMSYSERR_NODRIVER : MMSYSERR_ERROR;
-  }
   // Four fragments behind means the reader was away; newer audio then matters more.
-  source = std::make_unique<PulseSource>(std::move(connection), stream, 4 * bytesPerSecond / 10);
-  return MMSYSERR_NOERROR;
+  auto pulse =
+      std::make_unique<PulseSource>(std::move(connection), stream, 4 * bytesPerSecond / 10);
+  const MMRESULT connected = pulse->Connect(sourceName, attr, deadline);
+  if (connected == MMSYSERR_NOERROR) {
+    source = std::move(pulse);
+  }
+  return connected;
 }
 
 }  // namespace vscope
