@@ -4,10 +4,11 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(SOXR REQUIRED IMPORTED_TARGET soxr)
+pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
 # The file device's headers name the sound file library's types, and its tests write files
-# with it; the resampler stays inside.
+# with it; the resampler and the sound server's client stay inside.
 target_link_libraries(vscope_core PUBLIC Threads::Threads PkgConfig::SNDFILE
-                      PRIVATE PkgConfig::ALSA PkgConfig::SOXR)
+                      PRIVATE PkgConfig::ALSA PkgConfig::SOXR PkgConfig::PULSE)
 
 # libjpeg decodes the About banner, which is built into the program with its icon.
 find_package(JPEG REQUIRED)

@@ -47,9 +47,9 @@ if(TARGET vscope_qttext)
     PROPERTIES LABELS qt ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 endif()
 
-# Tests that record real audio through ALSA from a private PulseAudio server. The server is a
-# CTest fixture: started before the first of them and stopped after the last, playing a
-# known tone into its null sink. Label: realaudio.
+# Tests that record real audio, natively and through ALSA, from a private PulseAudio server.
+# The server is a CTest fixture: started before the first of them and stopped after the last,
+# playing a known tone pair into each of its two null sinks. Label: realaudio.
 
 add_executable(vscope_tone_wav ${CMAKE_CURRENT_SOURCE_DIR}/realaudio/tone/ToneWav.cpp)
 target_link_libraries(vscope_tone_wav PRIVATE vscope_core)
@@ -62,12 +62,14 @@ string(SUBSTRING "${vs_build_hash}" 0 10 vs_build_hash)
 set(VS_SOUND_DIR "/tmp/vscope-sound-${vs_build_hash}")
 set(VS_SOUND_SCRIPT "${CMAKE_SOURCE_DIR}/scripts/lib/sound-server.sh")
 set(VS_TONE_WAV "${CMAKE_BINARY_DIR}/vscope-tone.wav")
+set(VS_TONE_B_WAV "${CMAKE_BINARY_DIR}/vscope-tone-b.wav")
 # For scripts/test, which stops the server even when the test run is cut short.
 file(WRITE "${CMAKE_BINARY_DIR}/sound-server-dir" "${VS_SOUND_DIR}\n")
 
 add_test(NAME realaudio.server.start
-  COMMAND sh -c "\"$1\" \"$2\" && bash \"$3\" fixture \"$4\" \"$2\""
-    sh $<TARGET_FILE:vscope_tone_wav> ${VS_TONE_WAV} ${VS_SOUND_SCRIPT} ${VS_SOUND_DIR})
+  COMMAND sh -c "\"$1\" \"$2\" a && \"$1\" \"$3\" b && bash \"$4\" fixture \"$5\" \"$2\" \"$3\""
+    sh $<TARGET_FILE:vscope_tone_wav> ${VS_TONE_WAV} ${VS_TONE_B_WAV} ${VS_SOUND_SCRIPT}
+    ${VS_SOUND_DIR})
 add_test(NAME realaudio.server.stop COMMAND bash ${VS_SOUND_SCRIPT} stop ${VS_SOUND_DIR})
 set_tests_properties(realaudio.server.start PROPERTIES FIXTURES_SETUP sound_server
   LABELS realaudio TIMEOUT 120)
@@ -87,6 +89,36 @@ if(vs_realaudio_sources)
     PROPERTIES LABELS realaudio FIXTURES_REQUIRED sound_server RESOURCE_LOCK sound_server
       SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]" TIMEOUT 120)
 endif()
+
+# The sound-server tests once more against a private PipeWire daemon with its own runtime
+# folder and D-Bus session bus, through PipeWire's pulse server: natively, and through ALSA's
+# pulse device. Its own CTest fixture; label realaudio.
+set(VS_PIPEWIRE_DIR "/tmp/vscope-pipewire-${vs_build_hash}")
+set(VS_PIPEWIRE_SCRIPT "${CMAKE_SOURCE_DIR}/scripts/lib/pipewire-server.sh")
+file(WRITE "${CMAKE_BINARY_DIR}/pipewire-server-dir" "${VS_PIPEWIRE_DIR}\n")
+add_test(NAME realaudio.pipewire.start
+  COMMAND sh -c "\"$1\" \"$2\" a && \"$1\" \"$3\" b && bash \"$4\" fixture \"$5\" \"$2\" \"$3\""
+    sh $<TARGET_FILE:vscope_tone_wav> ${VS_PIPEWIRE_DIR}-tone.wav ${VS_PIPEWIRE_DIR}-tone-b.wav
+    ${VS_PIPEWIRE_SCRIPT} ${VS_PIPEWIRE_DIR})
+add_test(NAME realaudio.pipewire.stop COMMAND bash ${VS_PIPEWIRE_SCRIPT} stop ${VS_PIPEWIRE_DIR})
+set_tests_properties(realaudio.pipewire.start PROPERTIES FIXTURES_SETUP pipewire_server
+  LABELS realaudio TIMEOUT 120)
+set_tests_properties(realaudio.pipewire.stop PROPERTIES FIXTURES_CLEANUP pipewire_server
+  LABELS realaudio TIMEOUT 120)
+add_executable(vscope_tests_pipewire
+  ${CMAKE_CURRENT_SOURCE_DIR}/realaudio/SoundServerSourcesTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/realaudio/ToneCapture.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/realaudio/SoundServer.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/realaudio/SourceReading.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/realaudio/pipewire/AlsaPulseDeviceTest.cpp)
+target_link_libraries(vscope_tests_pipewire PRIVATE vscope_core GTest::gtest GTest::gtest_main)
+target_include_directories(vscope_tests_pipewire PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_compile_definitions(vscope_tests_pipewire PRIVATE
+  VS_SOUND_DIR="${VS_PIPEWIRE_DIR}" VS_SOUND_SCRIPT="${VS_PIPEWIRE_SCRIPT}")
+vs_project_flags(vscope_tests_pipewire)
+gtest_discover_tests(vscope_tests_pipewire DISCOVERY_TIMEOUT 60 TEST_PREFIX pipewire.
+  PROPERTIES LABELS realaudio FIXTURES_REQUIRED pipewire_server RESOURCE_LOCK sound_server
+    SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]" TIMEOUT 120)
 
 # The renderer: its toolkit-free pieces, and the tool itself run as a process next to the
 # program's main window driven offscreen.

@@ -7,7 +7,7 @@ VS_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 VS_RUN_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-qpa-plugins
-  libasound2-dev libasound2-plugins alsa-utils
+  libasound2-dev libasound2-plugins alsa-utils libpulse-dev
   libsndfile1-dev libsoxr-dev zlib1g-dev libjpeg62-turbo-dev
   fonts-dejavu-core
   fp-utils
@@ -15,10 +15,14 @@ VS_RUN_PACKAGES=(
   xdg-utils
 )
 
-# Extra packages for the tests and benchmarks: a real sound server, an X server, the
-# test frameworks, FFTW as the benchmark's reference and clang for the fuzzers.
+# Extra packages for the tests and benchmarks: real sound servers (PipeWire with its own
+# session bus beside PulseAudio), an X server, the test frameworks, FFTW as the benchmark's
+# reference and clang for the fuzzers. pulseaudio comes after the PipeWire packages, so that
+# nothing resolving them can take it away, and pipewire-alsa stays out: it would hand ALSA's
+# default device to PipeWire for every other test.
 VS_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
+  pipewire pipewire-pulse wireplumber dbus-daemon
   pulseaudio pulseaudio-utils
   xvfb xauth xdotool x11-utils imagemagick
   clang libclang-rt-14-dev valgrind
@@ -44,6 +48,16 @@ vs_ensure_packages() {
   fi
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# The tests start both sound servers. Resolving the PipeWire packages together with others has
+# been seen to remove pulseaudio, so it is made sure of once more on its own, afterwards.
+vs_ensure_sound_servers() {
+  vs_ensure_packages pulseaudio pulseaudio-utils || return 1
+  local program
+  for program in pulseaudio pipewire pipewire-pulse wireplumber dbus-daemon; do
+    command -v "$program" >/dev/null || { vs_log "missing sound server program: $program"; return 1; }
+  done
 }
 
 # Configures and builds into the given directory; extra arguments go to cmake.

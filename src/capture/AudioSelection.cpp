@@ -7,6 +7,7 @@
 #include "capture/backends/file/AudioFileBackend.h"
 #include "capture/backends/none/NoDeviceBackend.h"
 #include "capture/backends/paced/PacedBackend.h"
+#include "capture/backends/pulse/PulseBackend.h"
 #include "capture/backends/sim/SimBackend.h"
 #include "capture/recording/QueuedRecordingService.h"
 
@@ -31,7 +32,21 @@ bool SplitFaulty(std::string_view value, std::string_view& plan, std::string_vie
 }  // namespace
 
 std::unique_ptr<AudioBackend> CreateAudioBackend(std::string_view value, std::string& error) {
-  if (value.empty() || value == "alsa") {
+  if (value.empty() || value == "auto") {
+    // Where a sound server runs it owns the hardware, and its sources carry the names the
+    // desktop shows; without one, ALSA reaches the cards directly. A server that is there but
+    // does not answer stays the choice: ALSA's default device and plugins lead to that same
+    // server, and its plugin waits for an answer without end, where this backend gives up.
+    ProbedPulseBackend probed = ProbePulseBackend();
+    if (probed.server == PulseServer::Absent) {
+      return CreateAlsaBackend();
+    }
+    return std::move(probed.backend);
+  }
+  if (value == "pulse") {
+    return CreatePulseBackend();
+  }
+  if (value == "alsa") {
     return CreateAlsaBackend();
   }
   if (value == "sim") {
@@ -47,8 +62,8 @@ std::unique_ptr<AudioBackend> CreateAudioBackend(std::string_view value, std::st
     return PaceInRealTime(CreateAudioFileBackend(path, error));
   }
   error = std::string(AudioBackendVariable) +
-          " must be alsa, sim, none, file:PATH or faulty:PLAN:VALUE, not \"" + std::string(value) +
-          "\".";
+          " must be auto, pulse, alsa, sim, none, file:PATH or faulty:PLAN:VALUE, not \"" +
+          std::string(value) + "\".";
   return nullptr;
 }
 

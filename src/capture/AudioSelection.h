@@ -1,8 +1,10 @@
 #pragma once
 
 // Which kind of input the program records from, chosen by the environment variable
-// VANTOR_SCOPE_AUDIO: "alsa" (the default, also when unset or empty), "sim" (test-signal
-// devices), "none" (no device at all) or "file:PATH" (a WAV file played as live input).
+// VANTOR_SCOPE_AUDIO: "auto" (the default, also when unset or empty: the sound server's sources
+// when a server answers, else the ALSA inputs), "pulse" (the sound server's sources, none when
+// no server answers), "alsa" (the ALSA inputs), "sim" (test-signal devices), "none" (no device
+// at all) or "file:PATH" (a WAV file played as live input).
 // "faulty:PLAN:VALUE" records from the input VALUE names with the faults of PLAN injected
 // (see FaultPlan.h), for soak runs; "faulty::sim" is the simulated devices without faults.
 

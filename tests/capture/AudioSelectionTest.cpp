@@ -13,8 +13,9 @@ struct SelectionCase {
   const char* value;  // null: the variable is unset
   int devices;        // -1: no service, with a message; kAny: a service, not asked for devices
 };
-// The ALSA devices are the machine's; listing them here would talk to whatever sound server
-// it runs. The real-audio tests list them against a server of their own.
+// The ALSA devices and the sound server's sources are the machine's; listing them here would
+// talk to whatever sound server it runs. The real-audio tests list them against servers of
+// their own.
 constexpr int kAny = -2;
 
 void PrintTo(const SelectionCase& c, std::ostream* os) {
@@ -41,13 +42,14 @@ TEST_P(AudioSelectionTable, MapsTheVariableToAServiceOrAMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Values, AudioSelectionTable,
     ::testing::Values(SelectionCase{"Sim", "sim", 3}, SelectionCase{"None", "none", 0},
-                      SelectionCase{"Unset", nullptr, kAny}, SelectionCase{"Alsa", "alsa", kAny},
+                      SelectionCase{"Unset", nullptr, kAny}, SelectionCase{"Auto", "auto", kAny},
+                      SelectionCase{"Pulse", "pulse", kAny}, SelectionCase{"Alsa", "alsa", kAny},
                       SelectionCase{"MissingFile", "file:/nonexistent/a.wav", -1},
-                      SelectionCase{"Unknown", "pulse", -1}, SelectionCase{"WrongCase", "SIM", -1},
+                      SelectionCase{"Unknown", "jack", -1}, SelectionCase{"WrongCase", "SIM", -1},
                       SelectionCase{"FaultySim", "faulty:open=2,shortbuf=3:sim", 3},
                       SelectionCase{"FaultyNone", "faulty::none", 0},
                       SelectionCase{"FaultyBadPlan", "faulty:open=0:sim", -1},
-                      SelectionCase{"FaultyBadInner", "faulty:open=2:pulse", -1}),
+                      SelectionCase{"FaultyBadInner", "faulty:open=2:jack", -1}),
     [](const ::testing::TestParamInfo<SelectionCase>& param) {
       return std::string(param.param.name);
     });

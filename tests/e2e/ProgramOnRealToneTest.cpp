@@ -116,7 +116,7 @@ class ProgramOnRealTone : public RealAudioTest {
     }
     ASSERT_TRUE(dir_.isValid());
     env_ = QProcessEnvironment::systemEnvironment();
-    env_.remove(QStringLiteral("VANTOR_SCOPE_AUDIO"));  // the default: ALSA
+    env_.remove(QStringLiteral("VANTOR_SCOPE_AUDIO"));  // the default: the sound server
     env_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     StartXvfb();
   }
@@ -180,10 +180,12 @@ TEST_F(ProgramOnRealTone, PlotsShowTheToneAfterStart) {
   QByteArray window;
   auto end = Clock::now() + kDeadline;
   while (true) {
-    const auto found = RunTool(QStringLiteral("xdotool"),
-                               {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                QStringLiteral("--name"), QStringLiteral("^Vantor Scope - ")},
-                               env_);
+    const auto found = RunTool(
+        QStringLiteral("xdotool"),
+        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+         // The default input is the sound server's default source.
+         QStringLiteral("^Vantor Scope - Monitor of Scope Tone A$")},
+        env_);
     if (found && !found->trimmed().isEmpty()) {
       window = found->trimmed().split('\n').first();
       break;

@@ -14,52 +14,17 @@
 #include "capture/backends/alsa/AlsaSource.h"
 #include "capture/recording/QueuedRecordingService.h"
 #include "realaudio/SoundServer.h"
+#include "realaudio/SourceReading.h"
 #include "realaudio/Tone.h"
 
 namespace vscope {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using testing::ReadFrames;
 using testing::RealAudioTest;
-
-WAVEFORMATEX Stereo16(uint32_t rate) {
-  return {WAVE_FORMAT_PCM, 2, rate, rate * 4, 4, 16, 0};
-}
-
-// Reads until `frames` frames have arrived or the source fails; false if it failed.
-bool ReadFrames(FrameSource& source, size_t frames, std::vector<int16_t>& out) {
-  out.assign(2 * frames, 0);
-  size_t done = 0;
-  const auto deadline = Clock::now() + std::chrono::seconds(10);
-  while (done < frames && Clock::now() < deadline) {
-    const auto result = source.Read(out.data() + 2 * done, frames - done);
-    if (result.failed) {
-      return false;
-    }
-    done += result.frames;
-  }
-  return done == frames;
-}
-
-struct ChannelShape {
-  int peak = 0;           // largest magnitude
-  double crossingHz = 0;  // rising zero crossings per second
-};
-
-ChannelShape Shape(const std::vector<int16_t>& samples, int channel, uint32_t rate) {
-  ChannelShape shape;
-  int rising = 0;
-  const size_t frames = samples.size() / 2;
-  for (size_t i = 0; i < frames; ++i) {
-    const int s = samples[2 * i + channel];
-    shape.peak = std::max(shape.peak, std::abs(s));
-    if (i > 0 && samples[2 * (i - 1) + channel] < 0 && s >= 0) {
-      ++rising;
-    }
-  }
-  shape.crossingHz = rising * static_cast<double>(rate) / static_cast<double>(frames);
-  return shape;
-}
+using testing::Shape;
+using testing::Stereo16;
 
 bool IsRecognisedInput(const std::string& name) {
   return name == "default" || name == "pulse" || name == "pipewire" || name.starts_with("hw:") ||
@@ -87,19 +52,8 @@ TEST_F(AlsaRealDevices, ListsTheDefaultInputFirstThenTheSoundServerAndNoOtherPlu
 }
 
 TEST_F(AlsaRealDevices, RefusesWhatItCannotOpenWithoutHanging) {
-  const auto backend = CreateAlsaBackend();
-  const auto count = static_cast<uint32_t>(backend->ListDevices().size());
-  WAVEFORMATEX mono = Stereo16(44100);
-  mono.nChannels = 1;
-  mono.nBlockAlign = 2;
-  WAVEFORMATEX eightBit = Stereo16(44100);
-  eightBit.wBitsPerSample = 8;
-  eightBit.nBlockAlign = 2;
+  testing::ExpectFormatAndNumberRefusals(*CreateAlsaBackend());
   std::unique_ptr<FrameSource> source;
-  EXPECT_EQ(backend->OpenSource(count, Stereo16(44100), source), MMSYSERR_BADDEVICEID);
-  EXPECT_EQ(backend->OpenSource(0, mono, source), WAVERR_BADFORMAT);
-  EXPECT_EQ(backend->OpenSource(0, eightBit, source), WAVERR_BADFORMAT);
-  EXPECT_EQ(backend->OpenSource(0, Stereo16(0), source), WAVERR_BADFORMAT);
   EXPECT_EQ(OpenAlsaSource("vscope_no_such_device", Stereo16(44100), source), MMSYSERR_NODRIVER);
   EXPECT_EQ(OpenAlsaSource("hw:97,0", Stereo16(44100), source), MMSYSERR_NODRIVER);
   EXPECT_EQ(source, nullptr);
@@ -125,8 +79,8 @@ TEST_P(AlsaRealRecording, CarriesTheToneOnEachChannel) {
   // Half a second to settle, then one second to look at.
   ASSERT_TRUE(ReadFrames(*source, recording.rate / 2, samples));
   ASSERT_TRUE(ReadFrames(*source, recording.rate, samples));
-  const ChannelShape left = Shape(samples, 0, recording.rate);
-  const ChannelShape right = Shape(samples, 1, recording.rate);
+  const testing::ChannelShape left = Shape(samples, 0, recording.rate);
+  const testing::ChannelShape right = Shape(samples, 1, recording.rate);
   EXPECT_NEAR(left.peak, testing::kLeftAmplitude, 0.05 * testing::kLeftAmplitude);
   EXPECT_NEAR(right.peak, testing::kRightAmplitude, 0.05 * testing::kRightAmplitude);
   EXPECT_NEAR(left.crossingHz, testing::kLeftHz, 0.01 * testing::kLeftHz);
@@ -184,17 +138,10 @@ TEST_F(AlsaRealDevices, AnInputWhoseServerGoesAwayReportsFailure) {
   ASSERT_TRUE(ReadFrames(*source, 4410, samples));
 
   server.Stop();
+  const testing::FailureWatch watch = testing::ReadUntilFailure(*source);
+  EXPECT_TRUE(watch.failed);
+  EXPECT_LT(watch.longestRead, std::chrono::milliseconds(500));
   std::vector<int16_t> buffer(size_t{2} * 4410);
-  bool failed = false;
-  auto longestRead = Clock::duration::zero();
-  const auto start = Clock::now();
-  while (!failed && Clock::now() - start < std::chrono::seconds(10)) {
-    const auto before = Clock::now();
-    failed = source->Read(buffer.data(), 4410).failed;
-    longestRead = std::max(longestRead, Clock::now() - before);
-  }
-  EXPECT_TRUE(failed);
-  EXPECT_LT(longestRead, std::chrono::milliseconds(500));
   EXPECT_TRUE(source->Read(buffer.data(), 4410).failed) << "a failed input stays failed";
 }
 

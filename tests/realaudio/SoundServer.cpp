@@ -25,25 +25,42 @@ std::string ReadStatus(const std::filesystem::path& dir) {
   return status == "ok" ? std::string{} : status;
 }
 
+std::string AddressOf(const std::filesystem::path& dir) {
+  // The server script leaves its address here; PulseAudio and PipeWire put it apart.
+  std::ifstream in(dir / "pulse-address");
+  std::string address;
+  if (!in || !std::getline(in, address)) {
+    address = "unix:" + (dir / "run" / "native").string();
+  }
+  return address;
+}
+
 void UseServer(const std::filesystem::path& dir) {
   setenv("HOME", (dir / "home").c_str(), 1);
   setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
   setenv("PULSE_RUNTIME_PATH", (dir / "run" / "pulse").c_str(), 1);
-  setenv("PULSE_SERVER", ("unix:" + (dir / "run" / "native").string()).c_str(), 1);
+  setenv("PULSE_SERVER", AddressOf(dir).c_str(), 1);
   unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
-// Runs the sound-server script with its output discarded; true when it exits with 0. The
-// arguments go to the script as they are, without a shell.
 bool RunScript(const char* verb, const std::string& dir) {
+  return RunProgram({"bash", VS_SOUND_SCRIPT, verb, dir});
+}
+
+}  // namespace
+
+bool RunProgram(std::vector<std::string> args) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::string bash = "bash", script = VS_SOUND_SCRIPT, action = verb, folder = dir;
-  char* argv[] = {bash.data(), script.data(), action.data(), folder.data(), nullptr};
+  std::vector<char*> argv;
+  for (std::string& arg : args) {
+    argv.push_back(arg.data());
+  }
+  argv.push_back(nullptr);
   pid_t pid = 0;
-  const int failed = posix_spawnp(&pid, "bash", &actions, nullptr, argv, environ);
+  const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (failed != 0) {
     return false;
@@ -56,8 +73,6 @@ bool RunScript(const char* verb, const std::string& dir) {
   }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
-
-}  // namespace
 
 const std::string& SoundServerProblem() {
   static const std::string problem = [] {
@@ -80,6 +95,18 @@ PrivateSoundServer::PrivateSoundServer() {
   running_ = RunScript("start", dir_.string());
 }
 
+std::string PrivateSoundServer::address() const {
+  return AddressOf(dir_);
+}
+
+bool PrivateSoundServer::Freeze() {
+  return !dir_.empty() && RunScript("freeze", dir_.string());
+}
+
+bool PrivateSoundServer::Thaw() {
+  return !dir_.empty() && RunScript("thaw", dir_.string());
+}
+
 void PrivateSoundServer::Stop() {
   if (dir_.empty()) {
     return;
@@ -92,6 +119,20 @@ PrivateSoundServer::~PrivateSoundServer() {
   Stop();
   std::error_code ignored;
   std::filesystem::remove_all(dir_, ignored);
+}
+
+UseServerAddress::UseServerAddress(const std::string& address) {
+  const char* ours = std::getenv("PULSE_SERVER");
+  ours_ = ours != nullptr ? ours : "";
+  setenv("PULSE_SERVER", address.c_str(), 1);
+}
+
+UseServerAddress::~UseServerAddress() {
+  if (ours_.empty()) {
+    unsetenv("PULSE_SERVER");
+  } else {
+    setenv("PULSE_SERVER", ours_.c_str(), 1);
+  }
 }
 
 }  // namespace vscope::testing

@@ -7,8 +7,18 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace vscope::testing {
+
+// The test devices in the order the list must show them: the default source (the first
+// sink's monitor), the input, then the other monitor, its name cut at 31 bytes before the "ö".
+inline const std::vector<std::string> kListed = {"Monitor of Scope Tone A", "Scope Test Input",
+                                                 "Monitor of Scope Tone B — Zw"};
+
+// Runs a program (found on PATH) from an argument list, its output discarded; true when it
+// exits with 0.
+bool RunProgram(std::vector<std::string> args);
 
 // Empty when the fixture's server runs, else why it does not. The first call points this
 // process's ALSA and PulseAudio clients at the server.
@@ -24,7 +34,8 @@ class RealAudioTest : public ::testing::Test {
   }
 };
 
-// A second server of the test's own, without a tone, for tests that take a server away.
+// A second server of the test's own, of the same kind, with the test devices but without the
+// tones, for tests that take a server away.
 class PrivateSoundServer {
  public:
   PrivateSoundServer();
@@ -34,12 +45,28 @@ class PrivateSoundServer {
 
   bool running() const { return running_; }
   // The address for PULSE_SERVER.
-  std::string address() const { return "unix:" + (dir_ / "run" / "native").string(); }
+  std::string address() const;
+  // Stops the server, whatever its clients are doing.
   void Stop();
+  // Stops and resumes the server's process: a server that takes connections and never answers.
+  bool Freeze();
+  bool Thaw();
 
  private:
   std::filesystem::path dir_;
   bool running_ = false;
+};
+
+// Points this process's sound-server clients at another server for as long as it lives.
+class UseServerAddress {
+ public:
+  explicit UseServerAddress(const std::string& address);
+  ~UseServerAddress();
+  UseServerAddress(const UseServerAddress&) = delete;
+  UseServerAddress& operator=(const UseServerAddress&) = delete;
+
+ private:
+  std::string ours_;
 };
 
 }  // namespace vscope::testing

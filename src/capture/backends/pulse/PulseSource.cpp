@@ -1,0 +1,217 @@
+#include "capture/backends/pulse/PulseSource.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "capture/backends/pulse/PulseConnection.h"
+#include "capture/backends/pulse/PulseTiming.h"
+
+namespace vscope {
+namespace {
+
+using Clock = PulseConnection::Clock;
+
+constexpr size_t kFrameBytes = 4;
+constexpr auto kLongestWait = std::chrono::milliseconds(50);
+
+bool IsStereo16Pcm(const WAVEFORMATEX& f) {
+  return f.wFormatTag == WAVE_FORMAT_PCM && f.nChannels == 2 && f.wBitsPerSample == 16 &&
+         f.nBlockAlign == kFrameBytes && f.nSamplesPerSec > 0 && f.nSamplesPerSec <= PA_RATE_MAX;
+}
+
+void StreamChanged(pa_stream* /*stream*/, void* connection) {
+  PulseConnection::NotifyCallback(connection);
+}
+
+void StreamReadable(pa_stream* /*stream*/, size_t /*bytes*/, void* connection) {
+  PulseConnection::NotifyCallback(connection);
+}
+
+class PulseSource final : public FrameSource {
+ public:
+  PulseSource(std::unique_ptr<PulseConnection> connection, pa_stream* stream, size_t backlogBytes)
+      : connection_(std::move(connection)), stream_(stream), backlogBytes_(backlogBytes) {}
+
+  // Starts the recording from the server's source `name`.
+  MMRESULT Connect(const std::string& name, const pa_buffer_attr& attr,
+                   Clock::time_point deadline) {
+    const PulseConnection::Lock lock(*connection_);
+    pa_stream_set_state_callback(stream_, &StreamChanged, connection_.get());
+    pa_stream_set_read_callback(stream_, &StreamReadable, connection_.get());
+    // A stream that the server moved elsewhere would record from a device the user never chose.
+    const auto flags =
+        static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
+    if (pa_stream_connect_record(stream_, name.c_str(), &attr, flags) >= 0) {
+      connection_->WaitUntil([this] { return pa_stream_get_state(stream_) != PA_STREAM_CREATING; },
+                             deadline);
+      if (pa_stream_get_state(stream_) == PA_STREAM_READY) {
+        return MMSYSERR_NOERROR;
+      }
+    }
+    if (pa_context_errno(connection_->Context()) == PA_ERR_NOENTITY) {
+      return MMSYSERR_BADDEVICEID;
+    }
+    return !connection_->ContextGood() || Clock::now() >= deadline ? MMSYSERR_NODRIVER
+                                                                   : MMSYSERR_ERROR;
+  }
+
+  ~PulseSource() override {
+    const PulseConnection::Lock lock(*connection_);
+    pa_stream_set_state_callback(stream_, nullptr, nullptr);
+    pa_stream_set_read_callback(stream_, nullptr, nullptr);
+    pa_stream_disconnect(stream_);
+    pa_stream_unref(stream_);
+  }
+  PulseSource(const PulseSource&) = delete;
+  PulseSource& operator=(const PulseSource&) = delete;
+
+  ReadResult Read(int16_t* dst, size_t frames) override {
+    if (failed_) {
+      return {0, true};
+    }
+    if (frames == 0) {
+      return {};
+    }
+    const auto deadline = Clock::now() + kLongestWait;
+    const PulseConnection::Lock lock(*connection_);
+    for (;;) {
+      const size_t got = Take(dst, frames);
+      if (failed_) {
+        return {0, true};
+      }
+      if (got > 0) {
+        return {got, false};
+      }
+      const bool arrived =
+          connection_->WaitUntil([this] { return !Usable() || Readable() > 0; }, deadline);
+      if (!arrived) {
+        return {};
+      }
+    }
+  }
+
+ private:
+  bool Usable() const {
+    return connection_->ContextGood() && pa_stream_get_state(stream_) == PA_STREAM_READY;
+  }
+
+  size_t Readable() const {
+    const size_t readable = pa_stream_readable_size(stream_);
+    return readable == static_cast<size_t>(-1) ? 0 : readable;
+  }
+
+  // Copies what has arrived, fragment by fragment, with the lock held.
+  size_t Take(int16_t* dst, size_t frames) {
+    if (!Usable()) {
+      failed_ = true;
+      return 0;
+    }
+    if (Readable() >= backlogBytes_) {
+      // The reader was held up and the stream's queue ran full; what it holds is old by now.
+      DropAll();
+    }
+    size_t done = 0;
+    while (done < frames) {
+      if (fragment_ == nullptr && !PeekNext()) {
+        break;
+      }
+      const size_t left = (fragmentBytes_ - used_) / kFrameBytes;
+      const size_t now = std::min(left, frames - done);
+      std::memcpy(dst + 2 * done, fragment_ + used_, now * kFrameBytes);
+      done += now;
+      used_ += now * kFrameBytes;
+      if (fragmentBytes_ - used_ < kFrameBytes) {
+        DropFragment();
+      }
+    }
+    return done;
+  }
+
+  // Makes the next fragment with samples the current one; false when none has arrived.
+  bool PeekNext() {
+    for (;;) {
+      const void* data = nullptr;
+      size_t bytes = 0;
+      if (pa_stream_peek(stream_, &data, &bytes) < 0) {
+        failed_ = true;
+        return false;
+      }
+      if (bytes == 0) {
+        return false;
+      }
+      if (data == nullptr || bytes < kFrameBytes) {
+        pa_stream_drop(stream_);  // a hole in the stream carries no samples
+        continue;
+      }
+      fragment_ = static_cast<const uint8_t*>(data);
+      fragmentBytes_ = bytes;
+      used_ = 0;
+      return true;
+    }
+  }
+
+  void DropFragment() {
+    pa_stream_drop(stream_);
+    fragment_ = nullptr;
+    fragmentBytes_ = 0;
+    used_ = 0;
+  }
+
+  void DropAll() {
+    if (fragment_ != nullptr) {
+      DropFragment();
+    }
+    while (!failed_ && PeekNext()) {
+      DropFragment();
+    }
+  }
+
+  std::unique_ptr<PulseConnection> connection_;
+  pa_stream* stream_;
+  const size_t backlogBytes_;
+  const uint8_t* fragment_ = nullptr;  // peeked, not yet dropped
+  size_t fragmentBytes_ = 0;
+  size_t used_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace
+
+MMRESULT OpenPulseSource(const std::string& sourceName, const WAVEFORMATEX& format,
+                         std::unique_ptr<FrameSource>& source) {
+  if (!IsStereo16Pcm(format)) {
+    return WAVERR_BADFORMAT;
+  }
+  const auto deadline = Clock::now() + kServerAnswerTime;
+  auto connection = PulseConnection::Connect(kPulseClientName, deadline);
+  if (!connection) {
+    return MMSYSERR_NODRIVER;
+  }
+  const size_t bytesPerSecond = size_t{format.nSamplesPerSec} * kFrameBytes;
+  const pa_sample_spec spec{PA_SAMPLE_S16LE, format.nSamplesPerSec, 2};
+  pa_channel_map stereo;
+  pa_channel_map_init_stereo(&stereo);
+  pa_buffer_attr attr;
+  attr.maxlength = static_cast<uint32_t>(bytesPerSecond);
+  attr.fragsize = static_cast<uint32_t>(bytesPerSecond / 10);  // 100 ms, one capture buffer
+  attr.tlength = attr.prebuf = attr.minreq = static_cast<uint32_t>(-1);
+
+  pa_stream* stream = nullptr;
+  {
+    const PulseConnection::Lock lock(*connection);
+    stream = pa_stream_new(connection->Context(), "Capture", &spec, &stereo);
+  }
+  if (stream == nullptr) {
+    return MMSYSERR_ERROR;
+  }
+  // Four fragments behind means the reader was away; newer audio then matters more.
+  auto pulse =
+      std::make_unique<PulseSource>(std::move(connection), stream, 4 * bytesPerSecond / 10);
+  const MMRESULT connected = pulse->Connect(sourceName, attr, deadline);
+  if (connected == MMSYSERR_NOERROR) {
+    source = std::move(pulse);
+  }
+  return connected;
+}
+
+}  // namespace vscope
