@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "display/TextPainter.h"
 
 namespace vscope {
@@ -54,6 +56,25 @@ inline void WalkLine(uint32_t* bits, LineWalk walk, Plot plot) {
       walk.b += walk.stepB;
       walk.index += walk.strideB;
     }
+  }
+}
+
+// count pixels of one colour from `to` on. The compiler leaves a plain fill loop at one pixel a
+// store; four at a time it runs at the speed of the memory.
+void FillPixels(uint32_t* to, size_t count, Rgb colour) {
+  const __m128i four = _mm_set1_epi32(static_cast<int32_t>(colour));
+  size_t i = 0;
+  for (; i + 16 <= count; i += 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), four);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 4), four);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 8), four);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 12), four);
+  }
+  for (; i + 4 <= count; i += 4) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), four);
+  }
+  for (; i < count; ++i) {
+    to[i] = colour;
   }
 }
 
@@ -108,6 +129,11 @@ void Surface::LineTo(int32_t x, int32_t y) {
   }
   NoteChanged(std::min<int64_t>(x0, x), std::min<int64_t>(y0, y), std::max<int64_t>(x0, x) + 1,
               std::max<int64_t>(y0, y) + 1);
+  if (penStyle_ == PenStyle::Solid && x0 >= 0 && x >= 0 && y0 >= 0 && y >= 0 && x0 < width_ &&
+      x < width_ && y0 < height_ && y < height_) {
+    SolidLineInside(static_cast<int32_t>(x0), static_cast<int32_t>(y0), x, y);
+    return;
+  }
 
   // Walk along the major axis a; b is the minor axis.
   const bool xMajor = std::abs(dx) >= std::abs(dy);
@@ -185,6 +211,34 @@ void Surface::LineTo(int32_t x, int32_t y) {
   }
 }
 
+// The common case of a trace: a solid line whose ends both lie on the surface, so no pixel
+// needs clipping. The same walk as the general case started at its first pixel.
+void Surface::SolidLineInside(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  const int32_t dx = x1 - x0;
+  const int32_t dy = y1 - y0;
+  const bool xMajor = std::abs(dx) >= std::abs(dy);
+  const int32_t da = xMajor ? dx : dy;
+  const int32_t db = xMajor ? dy : dx;
+  const int32_t n = std::abs(da);
+  const int32_t twoN = 2 * n;
+  const int32_t twoM = 2 * std::abs(db);
+  const ptrdiff_t w = width_;
+  const ptrdiff_t stepA = (da > 0 ? 1 : -1) * (xMajor ? 1 : w);
+  const ptrdiff_t stepB = (db > 0 ? 1 : -1) * (xMajor ? w : 1);
+  int32_t error = n - (db > 0 ? 1 : 0);
+  uint32_t* pixel = pixels_.data() + static_cast<ptrdiff_t>(y0) * w + x0;
+  const Rgb pen = penColor_;
+  for (int32_t i = 0; i < n; ++i) {
+    *pixel = pen;
+    pixel += stepA;
+    error += twoM;
+    if (error >= twoN) {
+      error -= twoN;
+      pixel += stepB;
+    }
+  }
+}
+
 void Surface::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   const int64_t l = std::min(x1, x2);
   const int64_t r = std::max(x1, x2);
@@ -248,16 +302,19 @@ void Surface::FillClipped(int64_t left, int64_t top, int64_t right, int64_t bott
   if (c.Empty()) {
     return;
   }
-  // One row filled, the others copied from it: the copy is the library's vector loop.
+  // Rows that span the whole surface are one run of memory, filled in one go; filling only
+  // writes, where copying rows from a first one would read them as well.
   const auto columns = static_cast<size_t>(c.right - c.left);
-  uint32_t* const firstRow = pixels_.data() +
-                             static_cast<size_t>(c.top) * static_cast<size_t>(width_) +
-                             static_cast<size_t>(c.left);
-  std::fill_n(firstRow, columns, colour);
-  for (int64_t row = c.top + 1; row < c.bottom; ++row) {
-    std::copy_n(firstRow, columns,
-                pixels_.data() + static_cast<size_t>(row) * static_cast<size_t>(width_) +
-                    static_cast<size_t>(c.left));
+  const auto rows = static_cast<size_t>(c.bottom - c.top);
+  uint32_t* const first = pixels_.data() +
+                          static_cast<size_t>(c.top) * static_cast<size_t>(width_) +
+                          static_cast<size_t>(c.left);
+  if (columns == static_cast<size_t>(width_)) {
+    FillPixels(first, columns * rows, colour);
+  } else {
+    for (size_t row = 0; row < rows; ++row) {
+      FillPixels(first + row * static_cast<size_t>(width_), columns, colour);
+    }
   }
   NoteChanged(c.left, c.top, c.right, c.bottom);
 }

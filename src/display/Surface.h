@@ -89,6 +89,7 @@ class Surface {
  private:
   // Both clip to the surface, so any 64-bit edges are fine.
   void FillClipped(int64_t left, int64_t top, int64_t right, int64_t bottom, Rgb colour);
+  void SolidLineInside(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
   void NoteChanged(int64_t left, int64_t top, int64_t right, int64_t bottom);
 
   int32_t width_ = 0;
