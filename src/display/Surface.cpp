@@ -41,14 +41,17 @@ struct LineWalk {
   int64_t count;
 };
 
-// Calls plot(pixel, i) for the pixels 0..count-1 of the walk whose minor coordinate lies on
-// the surface.
+// Calls plot(pixel, phase) for the pixels 0..count-1 of the walk whose minor coordinate lies
+// on the surface, phase being (firstPhase + i) mod 6, the place of pixel i in a dotted pen's
+// pattern.
 template <typename Plot>
-inline void WalkLine(uint32_t* bits, LineWalk walk, Plot plot) {
+inline void WalkLine(uint32_t* bits, LineWalk walk, int32_t firstPhase, Plot plot) {
+  int32_t phase = firstPhase;
   for (int64_t i = 0; i < walk.count; ++i) {
     if (walk.b >= 0 && walk.b < walk.limitB) {
-      plot(bits[walk.index], i);
+      plot(bits[walk.index], phase);
     }
+    phase = phase == 5 ? 0 : phase + 1;
     walk.index += walk.strideA;
     walk.error += walk.twoM;
     if (walk.error >= walk.twoN) {
@@ -118,6 +121,10 @@ void Surface::MoveTo(int32_t x, int32_t y) {
 }
 
 void Surface::LineTo(int32_t x, int32_t y) {
+  if (penStyle_ == PenStyle::Solid && OnSurface(penX_, penY_) && OnSurface(x, y)) {
+    SolidLineInside(x, y);
+    return;
+  }
   const int64_t x0 = penX_;
   const int64_t y0 = penY_;
   penX_ = x;
@@ -129,11 +136,6 @@ void Surface::LineTo(int32_t x, int32_t y) {
   }
   NoteChanged(std::min<int64_t>(x0, x), std::min<int64_t>(y0, y), std::max<int64_t>(x0, x) + 1,
               std::max<int64_t>(y0, y) + 1);
-  if (penStyle_ == PenStyle::Solid && x0 >= 0 && x >= 0 && y0 >= 0 && y >= 0 && x0 < width_ &&
-      x < width_ && y0 < height_ && y < height_) {
-    SolidLineInside(static_cast<int32_t>(x0), static_cast<int32_t>(y0), x, y);
-    return;
-  }
 
   // Walk along the major axis a; b is the minor axis.
   const bool xMajor = std::abs(dx) >= std::abs(dy);
@@ -195,25 +197,37 @@ void Surface::LineTo(int32_t x, int32_t y) {
                       twoM,
                       last - first + 1};
   const Rgb pen = penColor_;
+  const auto firstPhase = static_cast<int32_t>(first % 6);
   if (penStyle_ == PenStyle::Solid) {
-    WalkLine(pixels_.data(), walk, [pen](uint32_t& pixel, int64_t) { pixel = pen; });
+    WalkLine(pixels_.data(), walk, firstPhase, [pen](uint32_t& pixel, int32_t) { pixel = pen; });
   } else if (brushStyle_ == BrushStyle::Solid) {
     const Rgb gap = brushColor_;
-    WalkLine(pixels_.data(), walk, [pen, gap, first](uint32_t& pixel, int64_t i) {
-      pixel = (first + i) % 6 < 3 ? pen : gap;
-    });
+    WalkLine(pixels_.data(), walk, firstPhase,
+             [pen, gap](uint32_t& pixel, int32_t phase) { pixel = phase < 3 ? pen : gap; });
   } else {
-    WalkLine(pixels_.data(), walk, [pen, first](uint32_t& pixel, int64_t i) {
-      if ((first + i) % 6 < 3) {
+    WalkLine(pixels_.data(), walk, firstPhase, [pen](uint32_t& pixel, int32_t phase) {
+      if (phase < 3) {
         pixel = pen;
       }
     });
   }
 }
 
-// The common case of a trace: a solid line whose ends both lie on the surface, so no pixel
-// needs clipping. The same walk as the general case started at its first pixel.
-void Surface::SolidLineInside(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+void Surface::SolidLineInside(int32_t x1, int32_t y1) {
+  const int32_t x0 = penX_;
+  const int32_t y0 = penY_;
+  penX_ = x1;
+  penY_ = y1;
+  if (x0 == x1 && y0 == y1) {
+    return;
+  }
+  const PixelRect box{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 1,
+                      std::max(y0, y1) + 1};
+  changed_ =
+      changed_.Empty()
+          ? box
+          : PixelRect{std::min(changed_.left, box.left), std::min(changed_.top, box.top),
+                      std::max(changed_.right, box.right), std::max(changed_.bottom, box.bottom)};
   const int32_t dx = x1 - x0;
   const int32_t dy = y1 - y0;
   const bool xMajor = std::abs(dx) >= std::abs(dy);
