@@ -120,6 +120,49 @@ void Surface::MoveTo(int32_t x, int32_t y) {
   penY_ = y;
 }
 
+// The common case of a trace: a solid line whose ends both lie on the surface, so no pixel
+// needs clipping and the changed area needs no clipping either. The same walk as the general
+// case, started at its first pixel.
+inline void Surface::SolidLineInside(int32_t x1, int32_t y1) {
+  const int32_t x0 = penX_;
+  const int32_t y0 = penY_;
+  penX_ = x1;
+  penY_ = y1;
+  if (x0 == x1 && y0 == y1) {
+    return;
+  }
+  const PixelRect box{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 1,
+                      std::max(y0, y1) + 1};
+  changed_ =
+      changed_.Empty()
+          ? box
+          : PixelRect{std::min(changed_.left, box.left), std::min(changed_.top, box.top),
+                      std::max(changed_.right, box.right), std::max(changed_.bottom, box.bottom)};
+  const int32_t dx = x1 - x0;
+  const int32_t dy = y1 - y0;
+  const bool xMajor = std::abs(dx) >= std::abs(dy);
+  const int32_t da = xMajor ? dx : dy;
+  const int32_t db = xMajor ? dy : dx;
+  const int32_t n = std::abs(da);
+  const int32_t twoN = 2 * n;
+  const int32_t twoM = 2 * std::abs(db);
+  const ptrdiff_t w = width_;
+  const ptrdiff_t stepA = (da > 0 ? 1 : -1) * (xMajor ? 1 : w);
+  const ptrdiff_t stepB = (db > 0 ? 1 : -1) * (xMajor ? w : 1);
+  int32_t error = n - (db > 0 ? 1 : 0);
+  uint32_t* pixel = pixels_.data() + static_cast<ptrdiff_t>(y0) * w + x0;
+  const Rgb pen = penColor_;
+  for (int32_t i = 0; i < n; ++i) {
+    *pixel = pen;
+    pixel += stepA;
+    error += twoM;
+    if (error >= twoN) {
+      error -= twoN;
+      pixel += stepB;
+    }
+  }
+}
+
 void Surface::LineTo(int32_t x, int32_t y) {
   if (penStyle_ == PenStyle::Solid && OnSurface(penX_, penY_) && OnSurface(x, y)) {
     SolidLineInside(x, y);
@@ -210,46 +253,6 @@ void Surface::LineTo(int32_t x, int32_t y) {
         pixel = pen;
       }
     });
-  }
-}
-
-void Surface::SolidLineInside(int32_t x1, int32_t y1) {
-  const int32_t x0 = penX_;
-  const int32_t y0 = penY_;
-  penX_ = x1;
-  penY_ = y1;
-  if (x0 == x1 && y0 == y1) {
-    return;
-  }
-  const PixelRect box{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 1,
-                      std::max(y0, y1) + 1};
-  changed_ =
-      changed_.Empty()
-          ? box
-          : PixelRect{std::min(changed_.left, box.left), std::min(changed_.top, box.top),
-                      std::max(changed_.right, box.right), std::max(changed_.bottom, box.bottom)};
-  const int32_t dx = x1 - x0;
-  const int32_t dy = y1 - y0;
-  const bool xMajor = std::abs(dx) >= std::abs(dy);
-  const int32_t da = xMajor ? dx : dy;
-  const int32_t db = xMajor ? dy : dx;
-  const int32_t n = std::abs(da);
-  const int32_t twoN = 2 * n;
-  const int32_t twoM = 2 * std::abs(db);
-  const ptrdiff_t w = width_;
-  const ptrdiff_t stepA = (da > 0 ? 1 : -1) * (xMajor ? 1 : w);
-  const ptrdiff_t stepB = (db > 0 ? 1 : -1) * (xMajor ? w : 1);
-  int32_t error = n - (db > 0 ? 1 : 0);
-  uint32_t* pixel = pixels_.data() + static_cast<ptrdiff_t>(y0) * w + x0;
-  const Rgb pen = penColor_;
-  for (int32_t i = 0; i < n; ++i) {
-    *pixel = pen;
-    pixel += stepA;
-    error += twoM;
-    if (error >= twoN) {
-      error -= twoN;
-      pixel += stepB;
-    }
   }
 }
 
