@@ -81,6 +81,35 @@ void FillPixels(uint32_t* to, size_t count, Rgb colour) {
   }
 }
 
+// A line walk that needs no clipping: the first pixel, the strides of a major and of a minor
+// step, the Bresenham error with its increments, and the pixel count.
+struct InsideWalk {
+  uint32_t* pixel;
+  ptrdiff_t strideA;
+  ptrdiff_t strideB;
+  int32_t error;
+  int32_t twoN;
+  int32_t twoM;
+  int32_t count;
+};
+
+// Calls plot(pixel, phase) for every pixel of the walk, phase being its place in a dotted
+// pen's pattern of six.
+template <typename Plot>
+inline void WalkInside(InsideWalk walk, Plot plot) {
+  int32_t phase = 0;
+  for (int32_t i = 0; i < walk.count; ++i) {
+    plot(*walk.pixel, phase);
+    phase = phase == 5 ? 0 : phase + 1;
+    walk.pixel += walk.strideA;
+    walk.error += walk.twoM;
+    if (walk.error >= walk.twoN) {
+      walk.error -= walk.twoN;
+      walk.pixel += walk.strideB;
+    }
+  }
+}
+
 }  // namespace
 
 Surface::Surface(int32_t width, int32_t height) {
@@ -120,10 +149,10 @@ void Surface::MoveTo(int32_t x, int32_t y) {
   penY_ = y;
 }
 
-// The common case of a trace: a solid line whose ends both lie on the surface, so no pixel
-// needs clipping and the changed area needs no clipping either. The same walk as the general
-// case, started at its first pixel.
-inline void Surface::SolidLineInside(int32_t x1, int32_t y1) {
+// The common case of a trace or a grid line: both ends lie on the surface, so no pixel needs
+// clipping and the changed area needs no clipping either. The same walk as the general case,
+// started at its first pixel, so the dotted pattern starts there too.
+inline void Surface::LineInside(int32_t x1, int32_t y1) {
   const int32_t x0 = penX_;
   const int32_t y0 = penY_;
   penX_ = x1;
@@ -144,28 +173,32 @@ inline void Surface::SolidLineInside(int32_t x1, int32_t y1) {
   const int32_t da = xMajor ? dx : dy;
   const int32_t db = xMajor ? dy : dx;
   const int32_t n = std::abs(da);
-  const int32_t twoN = 2 * n;
-  const int32_t twoM = 2 * std::abs(db);
   const ptrdiff_t w = width_;
-  const ptrdiff_t stepA = (da > 0 ? 1 : -1) * (xMajor ? 1 : w);
-  const ptrdiff_t stepB = (db > 0 ? 1 : -1) * (xMajor ? w : 1);
-  int32_t error = n - (db > 0 ? 1 : 0);
-  uint32_t* pixel = pixels_.data() + static_cast<ptrdiff_t>(y0) * w + x0;
+  const InsideWalk walk{pixels_.data() + static_cast<ptrdiff_t>(y0) * w + x0,
+                        (da > 0 ? 1 : -1) * (xMajor ? 1 : w),
+                        (db > 0 ? 1 : -1) * (xMajor ? w : 1),
+                        n - (db > 0 ? 1 : 0),
+                        2 * n,
+                        2 * std::abs(db),
+                        n};
   const Rgb pen = penColor_;
-  for (int32_t i = 0; i < n; ++i) {
-    *pixel = pen;
-    pixel += stepA;
-    error += twoM;
-    if (error >= twoN) {
-      error -= twoN;
-      pixel += stepB;
-    }
+  if (penStyle_ == PenStyle::Solid) {
+    WalkInside(walk, [pen](uint32_t& pixel, int32_t) { pixel = pen; });
+  } else if (brushStyle_ == BrushStyle::Solid) {
+    const Rgb gap = brushColor_;
+    WalkInside(walk, [pen, gap](uint32_t& pixel, int32_t phase) { pixel = phase < 3 ? pen : gap; });
+  } else {
+    WalkInside(walk, [pen](uint32_t& pixel, int32_t phase) {
+      if (phase < 3) {
+        pixel = pen;
+      }
+    });
   }
 }
 
 void Surface::LineTo(int32_t x, int32_t y) {
-  if (penStyle_ == PenStyle::Solid && OnSurface(penX_, penY_) && OnSurface(x, y)) {
-    SolidLineInside(x, y);
+  if (OnSurface(penX_, penY_) && OnSurface(x, y)) {
+    LineInside(x, y);
     return;
   }
   const int64_t x0 = penX_;

@@ -93,8 +93,8 @@ class Surface {
     return static_cast<uint32_t>(x) < static_cast<uint32_t>(width_) &&
            static_cast<uint32_t>(y) < static_cast<uint32_t>(height_);
   }
-  // LineTo for a solid pen from an on-surface pen position to an on-surface point.
-  void SolidLineInside(int32_t x1, int32_t y1);
+  // LineTo from an on-surface pen position to an on-surface point.
+  void LineInside(int32_t x1, int32_t y1);
   void NoteChanged(int64_t left, int64_t top, int64_t right, int64_t bottom);
 
   int32_t width_ = 0;
