@@ -14,6 +14,7 @@ if(NOT VS_SANITIZE AND NOT VS_FUZZ)
   set(VS_TSAN_CAPTURE_SOURCES
     ${PROJECT_SOURCE_DIR}/src/capture/recording/QueuedRecordingService.cpp
     ${PROJECT_SOURCE_DIR}/src/capture/recording/OpenDevice.cpp
+    ${PROJECT_SOURCE_DIR}/src/capture/recording/CompletionSignal.cpp
     ${PROJECT_SOURCE_DIR}/src/capture/recording/PacedFrameSource.cpp
     ${PROJECT_SOURCE_DIR}/src/capture/backends/sim/SimBackend.cpp
     ${PROJECT_SOURCE_DIR}/src/capture/backends/sim/SimSignalSource.cpp

@@ -14,6 +14,7 @@
 #include "app/ClientArea.h"
 #include "app/MenuCommands.h"
 #include "app/MessageBoxes.h"
+#include "app/PassPump.h"
 #include "app/ProgramIcon.h"
 #include "app/TFormAbout.h"
 #include "app/TFormSettings.h"
@@ -88,7 +89,7 @@ TFormMain::TFormMain(ScopeState& state, RecordingService& service, MessageBoxes&
     ProcessFrame(s_, windowSurface_, Boxes());
     Client->ShowChanges();
   });
-  engine_.SetMessagePump([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+  BindPassPump(engine_, service_, this);
   // Qt sizes the client area while showing the window, before the show event: the stored
   // slider positions must apply first, so that the first paint draws their scales once.
   Client->SetSizeChanged([this] {

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "display/TextPainter.h"
 
 namespace vscope {
@@ -39,20 +41,71 @@ struct LineWalk {
   int64_t count;
 };
 
-// Calls plot(pixel, i) for the pixels 0..count-1 of the walk whose minor coordinate lies on
-// the surface.
+// Calls plot(pixel, phase) for the pixels 0..count-1 of the walk whose minor coordinate lies
+// on the surface, phase being (firstPhase + i) mod 6, the place of pixel i in a dotted pen's
+// pattern.
 template <typename Plot>
-inline void WalkLine(uint32_t* bits, LineWalk walk, Plot plot) {
+inline void WalkLine(uint32_t* bits, LineWalk walk, int32_t firstPhase, Plot plot) {
+  int32_t phase = firstPhase;
   for (int64_t i = 0; i < walk.count; ++i) {
     if (walk.b >= 0 && walk.b < walk.limitB) {
-      plot(bits[walk.index], i);
+      plot(bits[walk.index], phase);
     }
+    phase = phase == 5 ? 0 : phase + 1;
     walk.index += walk.strideA;
     walk.error += walk.twoM;
     if (walk.error >= walk.twoN) {
       walk.error -= walk.twoN;
       walk.b += walk.stepB;
       walk.index += walk.strideB;
+    }
+  }
+}
+
+// count pixels of one colour from `to` on. The compiler leaves a plain fill loop at one pixel a
+// store; four at a time it runs at the speed of the memory.
+void FillPixels(uint32_t* to, size_t count, Rgb colour) {
+  const __m128i four = _mm_set1_epi32(static_cast<int32_t>(colour));
+  size_t i = 0;
+  for (; i + 16 <= count; i += 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), four);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 4), four);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 8), four);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 12), four);
+  }
+  for (; i + 4 <= count; i += 4) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), four);
+  }
+  for (; i < count; ++i) {
+    to[i] = colour;
+  }
+}
+
+// A line walk that needs no clipping: the first pixel, the strides of a major and of a minor
+// step, the Bresenham error with its increments, and the pixel count.
+struct InsideWalk {
+  uint32_t* pixel;
+  ptrdiff_t strideA;
+  ptrdiff_t strideB;
+  int32_t error;
+  int32_t twoN;
+  int32_t twoM;
+  int32_t count;
+};
+
+// Calls plot(pixel, phase) for every pixel of the walk, phase being its place in a dotted
+// pen's pattern of six.
+template <typename Plot>
+inline void WalkInside(InsideWalk walk, Plot plot) {
+  int32_t phase = 0;
+  for (int32_t i = 0; i < walk.count; ++i) {
+    plot(*walk.pixel, phase);
+    phase = phase == 5 ? 0 : phase + 1;
+    walk.pixel += walk.strideA;
+    walk.error += walk.twoM;
+    if (walk.error >= walk.twoN) {
+      walk.error -= walk.twoN;
+      walk.pixel += walk.strideB;
     }
   }
 }
@@ -96,7 +149,58 @@ void Surface::MoveTo(int32_t x, int32_t y) {
   penY_ = y;
 }
 
+// The common case of a trace or a grid line: both ends lie on the surface, so no pixel needs
+// clipping and the changed area needs no clipping either. The same walk as the general case,
+// started at its first pixel, so the dotted pattern starts there too.
+inline void Surface::LineInside(int32_t x1, int32_t y1) {
+  const int32_t x0 = penX_;
+  const int32_t y0 = penY_;
+  penX_ = x1;
+  penY_ = y1;
+  if (x0 == x1 && y0 == y1) {
+    return;
+  }
+  const PixelRect box{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 1,
+                      std::max(y0, y1) + 1};
+  changed_ =
+      changed_.Empty()
+          ? box
+          : PixelRect{std::min(changed_.left, box.left), std::min(changed_.top, box.top),
+                      std::max(changed_.right, box.right), std::max(changed_.bottom, box.bottom)};
+  const int32_t dx = x1 - x0;
+  const int32_t dy = y1 - y0;
+  const bool xMajor = std::abs(dx) >= std::abs(dy);
+  const int32_t da = xMajor ? dx : dy;
+  const int32_t db = xMajor ? dy : dx;
+  const int32_t n = std::abs(da);
+  const ptrdiff_t w = width_;
+  const InsideWalk walk{pixels_.data() + static_cast<ptrdiff_t>(y0) * w + x0,
+                        (da > 0 ? 1 : -1) * (xMajor ? 1 : w),
+                        (db > 0 ? 1 : -1) * (xMajor ? w : 1),
+                        n - (db > 0 ? 1 : 0),
+                        2 * n,
+                        2 * std::abs(db),
+                        n};
+  const Rgb pen = penColor_;
+  if (penStyle_ == PenStyle::Solid) {
+    WalkInside(walk, [pen](uint32_t& pixel, int32_t) { pixel = pen; });
+  } else if (brushStyle_ == BrushStyle::Solid) {
+    const Rgb gap = brushColor_;
+    WalkInside(walk, [pen, gap](uint32_t& pixel, int32_t phase) { pixel = phase < 3 ? pen : gap; });
+  } else {
+    WalkInside(walk, [pen](uint32_t& pixel, int32_t phase) {
+      if (phase < 3) {
+        pixel = pen;
+      }
+    });
+  }
+}
+
 void Surface::LineTo(int32_t x, int32_t y) {
+  if (OnSurface(penX_, penY_) && OnSurface(x, y)) {
+    LineInside(x, y);
+    return;
+  }
   const int64_t x0 = penX_;
   const int64_t y0 = penY_;
   penX_ = x;
@@ -169,16 +273,16 @@ void Surface::LineTo(int32_t x, int32_t y) {
                       twoM,
                       last - first + 1};
   const Rgb pen = penColor_;
+  const auto firstPhase = static_cast<int32_t>(first % 6);
   if (penStyle_ == PenStyle::Solid) {
-    WalkLine(pixels_.data(), walk, [pen](uint32_t& pixel, int64_t) { pixel = pen; });
+    WalkLine(pixels_.data(), walk, firstPhase, [pen](uint32_t& pixel, int32_t) { pixel = pen; });
   } else if (brushStyle_ == BrushStyle::Solid) {
     const Rgb gap = brushColor_;
-    WalkLine(pixels_.data(), walk, [pen, gap, first](uint32_t& pixel, int64_t i) {
-      pixel = (first + i) % 6 < 3 ? pen : gap;
-    });
+    WalkLine(pixels_.data(), walk, firstPhase,
+             [pen, gap](uint32_t& pixel, int32_t phase) { pixel = phase < 3 ? pen : gap; });
   } else {
-    WalkLine(pixels_.data(), walk, [pen, first](uint32_t& pixel, int64_t i) {
-      if ((first + i) % 6 < 3) {
+    WalkLine(pixels_.data(), walk, firstPhase, [pen](uint32_t& pixel, int32_t phase) {
+      if (phase < 3) {
         pixel = pen;
       }
     });
@@ -248,16 +352,19 @@ void Surface::FillClipped(int64_t left, int64_t top, int64_t right, int64_t bott
   if (c.Empty()) {
     return;
   }
-  // One row filled, the others copied from it: the copy is the library's vector loop.
+  // Rows that span the whole surface are one run of memory, filled in one go; filling only
+  // writes, where copying rows from a first one would read them as well.
   const auto columns = static_cast<size_t>(c.right - c.left);
-  uint32_t* const firstRow = pixels_.data() +
-                             static_cast<size_t>(c.top) * static_cast<size_t>(width_) +
-                             static_cast<size_t>(c.left);
-  std::fill_n(firstRow, columns, colour);
-  for (int64_t row = c.top + 1; row < c.bottom; ++row) {
-    std::copy_n(firstRow, columns,
-                pixels_.data() + static_cast<size_t>(row) * static_cast<size_t>(width_) +
-                    static_cast<size_t>(c.left));
+  const auto rows = static_cast<size_t>(c.bottom - c.top);
+  uint32_t* const first = pixels_.data() +
+                          static_cast<size_t>(c.top) * static_cast<size_t>(width_) +
+                          static_cast<size_t>(c.left);
+  if (columns == static_cast<size_t>(width_)) {
+    FillPixels(first, columns * rows, colour);
+  } else {
+    for (size_t row = 0; row < rows; ++row) {
+      FillPixels(first + row * static_cast<size_t>(width_), columns, colour);
+    }
   }
   NoteChanged(c.left, c.top, c.right, c.bottom);
 }

@@ -89,6 +89,12 @@ class Surface {
  private:
   // Both clip to the surface, so any 64-bit edges are fine.
   void FillClipped(int64_t left, int64_t top, int64_t right, int64_t bottom, Rgb colour);
+  bool OnSurface(int32_t x, int32_t y) const {
+    return static_cast<uint32_t>(x) < static_cast<uint32_t>(width_) &&
+           static_cast<uint32_t>(y) < static_cast<uint32_t>(height_);
+  }
+  // LineTo from an on-surface pen position to an on-surface point.
+  void LineInside(int32_t x1, int32_t y1);
   void NoteChanged(int64_t left, int64_t top, int64_t right, int64_t bottom);
 
   int32_t width_ = 0;

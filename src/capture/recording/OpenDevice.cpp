@@ -17,8 +17,12 @@ constexpr std::chrono::milliseconds kStallPause{5};
 
 }  // namespace
 
-OpenDevice::OpenDevice(std::unique_ptr<FrameSource> source, Filling filling)
-    : source_(std::move(source)), filling_(filling), scratch_(kChunkFrames * 2) {
+OpenDevice::OpenDevice(std::unique_ptr<FrameSource> source, Filling filling,
+                       CompletionSignal* completion)
+    : source_(std::move(source)),
+      filling_(filling),
+      completion_(completion),
+      scratch_(kChunkFrames * 2) {
   if (filling_ == Filling::Threaded) {
     thread_ = std::thread([this] { FillLoop(); });
   }
@@ -182,6 +186,9 @@ OpenDevice::Step OpenDevice::FillStep(std::unique_lock<std::mutex>& lock) {
     header->dwBytesRecorded.store(header->dwBufferLength, std::memory_order_release);
     completed_.push_back(header);
     recorded_.notify_all();
+    if (completion_ != nullptr) {
+      completion_->Raise();
+    }
   }
   if (got.failed) {
     failed_ = true;

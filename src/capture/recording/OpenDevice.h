@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "capture/recording/CompletionSignal.h"
 #include "capture/recording/RecordingService.h"
 #include "capture/recording/WaveTypes.h"
 
@@ -22,7 +23,10 @@ class OpenDevice {
  public:
   enum class Filling { Threaded, Manual };
 
-  OpenDevice(std::unique_ptr<FrameSource> source, Filling filling);
+  // `completion`, when given, is raised for every buffer that completes and must outlive the
+  // device.
+  OpenDevice(std::unique_ptr<FrameSource> source, Filling filling,
+             CompletionSignal* completion = nullptr);
   ~OpenDevice();
   OpenDevice(const OpenDevice&) = delete;
   OpenDevice& operator=(const OpenDevice&) = delete;
@@ -56,6 +60,7 @@ class OpenDevice {
 
   std::unique_ptr<FrameSource> source_;
   const Filling filling_;
+  CompletionSignal* const completion_;
   std::vector<int16_t> scratch_;
 
   std::mutex mutex_;

@@ -111,7 +111,8 @@ MMRESULT QueuedRecordingService::waveInOpen(HWAVEIN* phwi, uint32_t uDeviceID,
   }
   const auto device = std::make_shared<OpenDevice>(
       std::move(source),
-      filling_ == Filling::Manual ? OpenDevice::Filling::Manual : OpenDevice::Filling::Threaded);
+      filling_ == Filling::Manual ? OpenDevice::Filling::Manual : OpenDevice::Filling::Threaded,
+      &completion_);
   const uintptr_t token = nextHandleToken.fetch_add(0x10);
   open_.emplace(token, device);
   *phwi = reinterpret_cast<HWAVEIN>(token);

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <vector>
 
+#include "capture/recording/CompletionSignal.h"
 #include "capture/recording/RecordingService.h"
 
 namespace vscope {
@@ -51,6 +52,9 @@ class QueuedRecordingService : public RecordingService {
   MMRESULT waveInClose(HWAVEIN hwi) override;
   // Returns at once with manual filling.
   void WaitForRecorded(HWAVEIN hwi, std::chrono::milliseconds timeout) override;
+  // One signal for the service's life, raised by every device it opens.
+  int CompletionDescriptor() override { return completion_.Descriptor(); }
+  void ClearCompletion() override { completion_.Clear(); }
 
   // Manual filling: fills the next `count` queued buffers of a started device and returns how
   // many completed; fewer when the queue runs dry or the source has nothing more to give.
@@ -62,6 +66,7 @@ class QueuedRecordingService : public RecordingService {
   void EnsureListed();
 
   std::unique_ptr<AudioBackend> backend_;
+  CompletionSignal completion_;
   const Filling filling_;
   std::mutex mutex_;
   bool listed_ = false;

@@ -38,6 +38,12 @@ class RecordingService {
   // Blocks until a queued buffer of the device completes or the timeout passes, so that a
   // polling reader does not have to spin. Returns at once when a buffer is already complete.
   virtual void WaitForRecorded(HWAVEIN hwi, std::chrono::milliseconds timeout) = 0;
+
+  // A descriptor that turns readable whenever a buffer of an open device completes, for a
+  // reader that sleeps in an event loop of its own rather than in WaitForRecorded; -1 when the
+  // service has none. The reader clears it with ClearCompletion before it looks at the buffers.
+  virtual int CompletionDescriptor() { return -1; }
+  virtual void ClearCompletion() {}
 };
 
 // Interleaved stereo 16-bit frames (channel 1 first) from one opened input.

@@ -1,6 +1,7 @@
 #include "capture/recording/QueuedRecordingService.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <atomic>
 #include <chrono>
@@ -219,6 +220,41 @@ TEST_F(RecordingServiceTest, ThreadedFillingPublishesCompleteBuffersAndWakesTheR
   requeue.join();
   EXPECT_EQ(Recorded(1), 4 * kFrames);
   ExpectFrames(1, 3 * kFrames);
+  StopAndClose();
+}
+
+// The descriptor an event loop watches instead of waiting in the service: readable once a
+// buffer completes, and again quiet once cleared, with the same descriptor across opens.
+TEST_F(RecordingServiceTest, CompletionDescriptorTurnsReadableForEachCompletedBuffer) {
+  const auto readable = [this] {
+    pollfd p{service_->CompletionDescriptor(), POLLIN, 0};
+    return poll(&p, 1, 0) == 1 && (p.revents & POLLIN) != 0;
+  };
+  Open(Filling::Manual);
+  const int descriptor = service_->CompletionDescriptor();
+  ASSERT_GE(descriptor, 0);
+  Queue({0, 1});
+  service_->waveInStart(handle_);
+  EXPECT_FALSE(readable()) << "nothing completed yet";
+  ASSERT_EQ(service_->CompleteBuffers(handle_, 1), 1u);
+  EXPECT_TRUE(readable());
+  service_->ClearCompletion();
+  EXPECT_FALSE(readable());
+  service_->ClearCompletion();  // clearing a quiet signal is harmless
+  EXPECT_FALSE(readable());
+  StopAndClose();
+
+  const WAVEFORMATEX format = StereoFormat(22050);
+  ASSERT_EQ(service_->waveInOpen(&handle_, 0, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+  EXPECT_EQ(service_->CompletionDescriptor(), descriptor);
+  StopAndClose();
+
+  // The filling thread raises it too, which is what the program's event loop sees.
+  Open(Filling::Threaded);
+  Queue({2});
+  service_->waveInStart(handle_);
+  ASSERT_TRUE(PollUntil(readable));
+  EXPECT_EQ(Recorded(2), 4 * kFrames);
   StopAndClose();
 }
 

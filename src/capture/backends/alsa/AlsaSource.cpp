@@ -11,10 +11,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Short periods keep a completed 100 ms buffer from waiting long in the device; the ring
-// holds enough for the reader thread to be late without losing the stream.
-constexpr unsigned kPeriodMicros = 20000;
-constexpr unsigned kRingMicros = 250000;
+// One period per 100 ms capture buffer: the device (and a sound server behind it) wakes the
+// reader once per buffer rather than several times, and a completed buffer still waits in the
+// device no longer than it takes to record. The ring holds four periods, enough for the reader
+// thread to be late without losing the stream.
+constexpr unsigned kPeriodMicros = 100000;
+constexpr unsigned kRingMicros = 400000;
 constexpr auto kLongestWait = std::chrono::milliseconds(50);
 // Errors in a row, with no frame in between, after which the device counts as gone.
 constexpr int kMaxErrorsInRow = 8;

@@ -36,6 +36,8 @@ class ShortBufferService : public RecordingService {
   void WaitForRecorded(HWAVEIN hwi, std::chrono::milliseconds timeout) override {
     inner_.WaitForRecorded(hwi, timeout);
   }
+  int CompletionDescriptor() override { return inner_.CompletionDescriptor(); }
+  void ClearCompletion() override { inner_.ClearCompletion(); }
 
  private:
   RecordingService& inner_;

@@ -1,0 +1,297 @@
+#include "analysis/FftKernels.h"
+
+// GCC's AVX-512 conversions start from a deliberately undefined register, which its own
+// analysis then reports as maybe uninitialized.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+#include <immintrin.h>
+
+#include <cmath>
+
+// Each loop here is the plain loop's arithmetic on several independent butterflies (or bins)
+// at once. Vector adds, subtracts, multiplies, divisions and square roots round exactly like
+// their scalar forms, and with contraction off none of them fuse, so the lanes give the bits
+// the plain loop gives.
+
+namespace vscope {
+namespace {
+
+#define VS_WIDE __attribute__((target("avx512f")))
+
+// --- Two lanes: SSE2 ---
+
+inline __m128d Load2(const float* p) {
+  return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+}
+inline void Store2(float* p, __m128d v) {
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_castps_si128(_mm_cvtpd_ps(v)));
+}
+
+// Butterflies on positions at..at+1 and at+half..at+half+1 of one channel.
+inline void Butterfly2(FftChannel c, int32_t at, int32_t half, __m128d ur, __m128d ui) {
+  float* re = c.re + at;
+  float* im = c.im + at;
+  const __m128d ar = Load2(re);
+  const __m128d ai = Load2(im);
+  const __m128d br = Load2(re + half);
+  const __m128d bi = Load2(im + half);
+  const __m128d tr = _mm_sub_pd(_mm_mul_pd(br, ur), _mm_mul_pd(bi, ui));
+  const __m128d ti = _mm_add_pd(_mm_mul_pd(bi, ur), _mm_mul_pd(br, ui));
+  Store2(re + half, _mm_sub_pd(ar, tr));
+  Store2(im + half, _mm_sub_pd(ai, ti));
+  Store2(re, _mm_add_pd(ar, tr));
+  Store2(im, _mm_add_pd(ai, ti));
+}
+
+void StageSse2(FftChannel c1, FftChannel c2, const double* wr, const double* wi, int32_t n,
+               int32_t half) {
+  for (int32_t group = 0; group < n; group += 2 * half) {
+    for (int32_t j = 0; j < half; j += 2) {
+      const __m128d ur = _mm_loadu_pd(wr + j);
+      const __m128d ui = _mm_loadu_pd(wi + j);
+      Butterfly2(c1, group + j, half, ur, ui);
+      Butterfly2(c2, group + j, half, ur, ui);
+    }
+  }
+}
+
+// --- Four lanes: AVX, for the stage too short for eight ---
+
+VS_WIDE inline __m256d Load4(const float* p) {
+  return _mm256_cvtps_pd(_mm_loadu_ps(p));
+}
+VS_WIDE inline void Store4(float* p, __m256d v) {
+  _mm_storeu_ps(p, _mm256_cvtpd_ps(v));
+}
+
+VS_WIDE inline void Butterfly4(FftChannel c, int32_t at, int32_t half, __m256d ur, __m256d ui) {
+  float* re = c.re + at;
+  float* im = c.im + at;
+  const __m256d ar = Load4(re);
+  const __m256d ai = Load4(im);
+  const __m256d br = Load4(re + half);
+  const __m256d bi = Load4(im + half);
+  const __m256d tr = _mm256_sub_pd(_mm256_mul_pd(br, ur), _mm256_mul_pd(bi, ui));
+  const __m256d ti = _mm256_add_pd(_mm256_mul_pd(bi, ur), _mm256_mul_pd(br, ui));
+  Store4(re + half, _mm256_sub_pd(ar, tr));
+  Store4(im + half, _mm256_sub_pd(ai, ti));
+  Store4(re, _mm256_add_pd(ar, tr));
+  Store4(im, _mm256_add_pd(ai, ti));
+}
+
+VS_WIDE void Stage4(FftChannel c1, FftChannel c2, const double* wr, const double* wi, int32_t n) {
+  const __m256d ur = _mm256_loadu_pd(wr);
+  const __m256d ui = _mm256_loadu_pd(wi);
+  for (int32_t group = 0; group < n; group += 8) {
+    Butterfly4(c1, group, 4, ur, ui);
+    Butterfly4(c2, group, 4, ur, ui);
+  }
+}
+
+// --- Eight lanes: AVX-512 ---
+
+VS_WIDE inline __m512d Load8(const float* p) {
+  return _mm512_cvtps_pd(_mm256_loadu_ps(p));
+}
+VS_WIDE inline void Store8(float* p, __m512d v) {
+  _mm256_storeu_ps(p, _mm512_cvtpd_ps(v));
+}
+
+VS_WIDE inline void Butterfly8(FftChannel c, int32_t at, int32_t half, __m512d ur, __m512d ui) {
+  float* re = c.re + at;
+  float* im = c.im + at;
+  const __m512d ar = Load8(re);
+  const __m512d ai = Load8(im);
+  const __m512d br = Load8(re + half);
+  const __m512d bi = Load8(im + half);
+  const __m512d tr = _mm512_sub_pd(_mm512_mul_pd(br, ur), _mm512_mul_pd(bi, ui));
+  const __m512d ti = _mm512_add_pd(_mm512_mul_pd(bi, ur), _mm512_mul_pd(br, ui));
+  Store8(re + half, _mm512_sub_pd(ar, tr));
+  Store8(im + half, _mm512_sub_pd(ai, ti));
+  Store8(re, _mm512_add_pd(ar, tr));
+  Store8(im, _mm512_add_pd(ai, ti));
+}
+
+VS_WIDE void Stage8(FftChannel c1, FftChannel c2, const double* wr, const double* wi, int32_t n,
+                    int32_t half) {
+  for (int32_t group = 0; group < n; group += 2 * half) {
+    for (int32_t j = 0; j < half; j += 8) {
+      const __m512d ur = _mm512_loadu_pd(wr + j);
+      const __m512d ui = _mm512_loadu_pd(wi + j);
+      Butterfly8(c1, group + j, half, ur, ui);
+      Butterfly8(c2, group + j, half, ur, ui);
+    }
+  }
+}
+
+// Eight doubles each rounded to float, `low` in the lower half and `high` in the upper.
+VS_WIDE inline __m512 Pack(__m512d low, __m512d high) {
+  return _mm512_castpd_ps(
+      _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(_mm512_cvtpd_ps(low))),
+                         _mm256_castps_pd(_mm512_cvtpd_ps(high)), 1));
+}
+
+// The stage whose butterflies span two positions: each group of four is (a, a + 1, b, b + 1).
+// Sixteen positions are loaded at once and their a and b halves sorted into eight lanes each.
+VS_WIDE inline void Butterfly2x8(float* re, float* im, __m512d ur, __m512d ui) {
+  const __m512i split = _mm512_setr_epi32(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15);
+  const __m512i join = _mm512_setr_epi32(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+  const __m512 sortedRe = _mm512_permutexvar_ps(split, _mm512_loadu_ps(re));
+  const __m512 sortedIm = _mm512_permutexvar_ps(split, _mm512_loadu_ps(im));
+  const __m512d ar = _mm512_cvtps_pd(_mm512_castps512_ps256(sortedRe));
+  const __m512d ai = _mm512_cvtps_pd(_mm512_castps512_ps256(sortedIm));
+  const __m512d br =
+      _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(sortedRe), 1)));
+  const __m512d bi =
+      _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(sortedIm), 1)));
+  const __m512d tr = _mm512_sub_pd(_mm512_mul_pd(br, ur), _mm512_mul_pd(bi, ui));
+  const __m512d ti = _mm512_add_pd(_mm512_mul_pd(bi, ur), _mm512_mul_pd(br, ui));
+  _mm512_storeu_ps(re,
+                   _mm512_permutexvar_ps(join, Pack(_mm512_add_pd(ar, tr), _mm512_sub_pd(ar, tr))));
+  _mm512_storeu_ps(im,
+                   _mm512_permutexvar_ps(join, Pack(_mm512_add_pd(ai, ti), _mm512_sub_pd(ai, ti))));
+}
+
+VS_WIDE void Stage2x8(FftChannel c1, FftChannel c2, const double* wr, const double* wi, int32_t n) {
+  const __m512d ur = _mm512_setr_pd(wr[0], wr[1], wr[0], wr[1], wr[0], wr[1], wr[0], wr[1]);
+  const __m512d ui = _mm512_setr_pd(wi[0], wi[1], wi[0], wi[1], wi[0], wi[1], wi[0], wi[1]);
+  for (int32_t at = 0; at < n; at += 16) {
+    Butterfly2x8(c1.re + at, c1.im + at, ur, ui);
+    Butterfly2x8(c2.re + at, c2.im + at, ur, ui);
+  }
+}
+
+// Sixteen samples at a time: each lane reads the 32 bits starting at its sample (the window
+// extends far past every source position) and keeps the low 16, which on this little-endian
+// processor are the sample.
+VS_WIDE void BitReversedCopy16(const int32_t* source, const int16_t* in1, const int16_t* in2,
+                               int16_t* out1, int16_t* out2, int32_t n) {
+  for (int32_t q = 0; q < n; q += 16) {
+    const __m512i from = _mm512_loadu_si512(source + q);
+    const __m512i a = _mm512_i32gather_epi32(from, in1, 2);
+    const __m512i b = _mm512_i32gather_epi32(from, in2, 2);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out1 + 1 + q), _mm512_cvtepi32_epi16(a));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out2 + 1 + q), _mm512_cvtepi32_epi16(b));
+  }
+}
+
+VS_WIDE void ScaleDown8(float* values, int32_t count, double scale) {
+  const __m512d factor = _mm512_set1_pd(scale);
+  int32_t q = 1;
+  // Each step reads its eight values before it writes one position lower, and the next step
+  // reads only above what this one wrote.
+  for (; q + 8 <= count + 1; q += 8) {
+    Store8(values + q - 1, _mm512_mul_pd(Load8(values + q), factor));
+  }
+  for (; q <= count; ++q) {
+    values[q - 1] = static_cast<float>(static_cast<double>(values[q]) * scale);
+  }
+}
+
+VS_WIDE void Magnitudes8(const float* re, const float* im, float* mag, int32_t count) {
+  int32_t b = 0;
+  for (; b + 8 <= count; b += 8) {
+    const __m512d r = Load8(re + b);
+    const __m512d i = Load8(im + b);
+    Store8(mag + b, _mm512_sqrt_pd(_mm512_add_pd(_mm512_mul_pd(i, i), _mm512_mul_pd(r, r))));
+  }
+  for (; b < count; ++b) {
+    const auto r = static_cast<double>(re[b]);
+    const auto i = static_cast<double>(im[b]);
+    mag[b] = static_cast<float>(std::sqrt(i * i + r * r));
+  }
+}
+
+void ScaleDown2(float* values, int32_t count, double scale) {
+  const __m128d factor = _mm_set1_pd(scale);
+  int32_t q = 1;
+  for (; q + 2 <= count + 1; q += 2) {
+    Store2(values + q - 1, _mm_mul_pd(Load2(values + q), factor));
+  }
+  for (; q <= count; ++q) {
+    values[q - 1] = static_cast<float>(static_cast<double>(values[q]) * scale);
+  }
+}
+
+void Magnitudes2(const float* re, const float* im, float* mag, int32_t count) {
+  int32_t b = 0;
+  for (; b + 2 <= count; b += 2) {
+    const __m128d r = Load2(re + b);
+    const __m128d i = Load2(im + b);
+    Store2(mag + b, _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(i, i), _mm_mul_pd(r, r))));
+  }
+  for (; b < count; ++b) {
+    const auto r = static_cast<double>(re[b]);
+    const auto i = static_cast<double>(im[b]);
+    mag[b] = static_cast<float>(std::sqrt(i * i + r * r));
+  }
+}
+
+}  // namespace
+
+FftWidth WidestFftWidth() {
+  static const FftWidth widest =
+      __builtin_cpu_supports("avx512f") ? FftWidth::Avx512 : FftWidth::Sse2;
+  return widest;
+}
+
+void BitReversedCopy(FftWidth width, const int32_t* source, const int16_t* in1, const int16_t* in2,
+                     int16_t* out1, int16_t* out2, int32_t n) {
+  if (width == FftWidth::Avx512) {
+    BitReversedCopy16(source, in1, in2, out1, out2, n);
+    return;
+  }
+  for (int32_t q = 0; q < n; ++q) {
+    out1[1 + q] = in1[source[q]];
+    out2[1 + q] = in2[source[q]];
+  }
+}
+
+void FirstStage(const int16_t* in, FftChannel c, int32_t n) {
+  // pmaddwd over (a, b) pairs: with (1, 1) it gives a + b, with (1, -1) a - b.
+  const __m128i sum = _mm_set1_epi32(0x00010001);
+  const __m128i difference = _mm_set1_epi32(static_cast<int32_t>(0xFFFF0001u));
+  const __m128 zero = _mm_setzero_ps();
+  for (int32_t p = 0; p < n; p += 8) {
+    const __m128i pairs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + p));
+    const __m128i sums = _mm_madd_epi16(pairs, sum);
+    const __m128i differences = _mm_madd_epi16(pairs, difference);
+    _mm_storeu_ps(c.re + p, _mm_cvtepi32_ps(_mm_unpacklo_epi32(sums, differences)));
+    _mm_storeu_ps(c.re + p + 4, _mm_cvtepi32_ps(_mm_unpackhi_epi32(sums, differences)));
+    _mm_storeu_ps(c.im + p, zero);
+    _mm_storeu_ps(c.im + p + 4, zero);
+  }
+}
+
+void ButterflyStage(FftWidth width, FftChannel c1, FftChannel c2, const double* twiddleRe,
+                    const double* twiddleIm, int32_t n, int32_t half) {
+  if (width == FftWidth::Avx512 && half >= 8) {
+    Stage8(c1, c2, twiddleRe, twiddleIm, n, half);
+  } else if (width == FftWidth::Avx512 && half == 4) {
+    Stage4(c1, c2, twiddleRe, twiddleIm, n);
+  } else if (width == FftWidth::Avx512 && half == 2) {
+    Stage2x8(c1, c2, twiddleRe, twiddleIm, n);
+  } else {
+    StageSse2(c1, c2, twiddleRe, twiddleIm, n, half);
+  }
+}
+
+void ScaleDown(FftWidth width, float* values, int32_t count, double scale) {
+  if (width == FftWidth::Avx512) {
+    ScaleDown8(values, count, scale);
+  } else {
+    ScaleDown2(values, count, scale);
+  }
+}
+
+void Magnitudes(FftWidth width, const float* re, const float* im, float* mag, int32_t count) {
+  if (width == FftWidth::Avx512) {
+    Magnitudes8(re, im, mag, count);
+  } else {
+    Magnitudes2(re, im, mag, count);
+  }
+}
+
+}  // namespace vscope

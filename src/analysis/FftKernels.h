@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+
+namespace vscope {
+
+// The vector width the transform's loops run at. Every width gives the same bits: each lane
+// does the double-precision arithmetic of the plain loop, in the same order, with no fused
+// multiply-add, and stores round to float exactly where the plain loop does.
+enum class FftWidth {
+  Sse2,    // two doubles a vector, on every x86-64
+  Avx512,  // eight doubles a vector, where the processor has it
+};
+
+// The widest width this processor runs.
+FftWidth WidestFftWidth();
+
+// One channel's arrays from position 1 on: index 0 here is position 1.
+struct FftChannel {
+  float* re;
+  float* im;
+};
+
+// out[1 + q] = in[source[q]] for q = 0..n - 1, for both channels.
+void BitReversedCopy(FftWidth width, const int32_t* source, const int16_t* in1, const int16_t* in2,
+                     int16_t* out1, int16_t* out2, int32_t n);
+
+// The first stage straight from the bit-reversed samples: its twiddle is exactly 1 + 0i and
+// its inputs are integers, so its sums and differences are exact. Imaginary parts become 0.
+void FirstStage(const int16_t* in, FftChannel c, int32_t n);
+
+// One later stage of butterflies spanning `half` positions (2 and up) on both channels, with
+// that stage's twiddles.
+void ButterflyStage(FftWidth width, FftChannel c1, FftChannel c2, const double* twiddleRe,
+                    const double* twiddleIm, int32_t n, int32_t half);
+
+// Positions 1..count multiplied by `scale` and moved down one position, each through double.
+void ScaleDown(FftWidth width, float* values, int32_t count, double scale);
+
+// mag[b] = sqrt(im[b]^2 + re[b]^2) in double for b = 0..count - 1.
+void Magnitudes(FftWidth width, const float* re, const float* im, float* mag, int32_t count);
+
+}  // namespace vscope
