@@ -90,11 +90,11 @@ std::string Size(std::string_view value, RenderSettings& settings) {
   const size_t x = value.find('x');
   const auto w = x == std::string_view::npos ? std::nullopt : Unsigned(value.substr(0, x));
   const auto h = x == std::string_view::npos ? std::nullopt : Unsigned(value.substr(x + 1));
-  if (!w || !h || *w < kMinClientWidth || *h < kMinClientHeight || *w > kMaxClientSide ||
-      *h > kMaxClientSide) {
+  if (!w || !h || *w < kMinClientWidth || *h < kMinClientHeight || *w > MaxClientSide ||
+      *h > MaxClientSide) {
     return "--size must be WIDTHxHEIGHT from " + std::to_string(kMinClientWidth) + "x" +
-           std::to_string(kMinClientHeight) + " to " + std::to_string(kMaxClientSide) + "x" +
-           std::to_string(kMaxClientSide) + ", not " + Quoted(value);
+           std::to_string(kMinClientHeight) + " to " + std::to_string(MaxClientSide) + "x" +
+           std::to_string(MaxClientSide) + ", not " + Quoted(value);
   }
   settings.width = static_cast<int32_t>(*w);
   settings.height = static_cast<int32_t>(*h);

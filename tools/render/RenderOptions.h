@@ -10,6 +10,7 @@
 
 #include "capture/backends/file/CaptureConversion.h"
 #include "display/CheckBoxStates.h"
+#include "display/Layout.h"
 #include "render/FrameNames.h"
 
 namespace vscope {
@@ -18,8 +19,6 @@ inline constexpr int32_t kDefaultClientWidth = 694;
 inline constexpr int32_t kDefaultClientHeight = 508;
 inline constexpr int32_t kMinClientWidth = 632;
 inline constexpr int32_t kMinClientHeight = 487;
-// Far beyond any screen, yet small enough that the surface cannot exhaust memory.
-inline constexpr int32_t kMaxClientSide = 8192;
 
 // What the window shows at START: its client size, its slider positions and channel boxes,
 // and the Settings window's trigger channels and DC-offset removal.
