@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace vscope::testing {
@@ -82,11 +83,12 @@ void AppFixture::TearDown() {
 }
 
 void AppFixture::Capture(const std::function<void(uint64_t frames)>& step) {
-  int passes = 0;
+  // A deadline, not a count of passes: a pass may wait for the device or return at once.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   QTimer pump;
   pump.setInterval(0);
   QObject::connect(&pump, &QTimer::timeout, [&] {
-    if (++passes > 5000) {
+    if (std::chrono::steady_clock::now() > deadline) {
       ADD_FAILURE() << "the capture did not end";
       state->Recording = false;
       return;
