@@ -126,6 +126,54 @@ VS_WIDE void Stage8(FftChannel c1, FftChannel c2, const double* wr, const double
   }
 }
 
+// The last stage, one channel, with the scaling and the magnitudes of the kept bins folded in:
+// while a bin's sum is still in a register it is rounded to float as the stage stores it, then
+// scaled and rounded as the scaling stores it one position lower, then its magnitude taken.
+// `re` and `im` start at position 0, so bin b's sum belongs at position b + 1 and its scaled
+// value at position b. The vector steps stop short of bin kept - 1, so every position they
+// leave without the stage's sum is one that a later scaled value overwrites.
+// Square roots are slow but run beside the butterflies' arithmetic, so folding them in hides
+// most of their time.
+VS_WIDE void LastStage8(float* re, float* im, const double* wr, const double* wi, int32_t half,
+                        int32_t kept, double scale, float* mag) {
+  const __m512d factor = _mm512_set1_pd(scale);
+  float* sumRe = re + 1;
+  float* sumIm = im + 1;
+  int32_t j = 0;
+  for (; j + 8 < kept; j += 8) {
+    const __m512d ur = _mm512_loadu_pd(wr + j);
+    const __m512d ui = _mm512_loadu_pd(wi + j);
+    const __m512d ar = Load8(sumRe + j);
+    const __m512d ai = Load8(sumIm + j);
+    const __m512d br = Load8(sumRe + j + half);
+    const __m512d bi = Load8(sumIm + j + half);
+    const __m512d tr = _mm512_sub_pd(_mm512_mul_pd(br, ur), _mm512_mul_pd(bi, ui));
+    const __m512d ti = _mm512_add_pd(_mm512_mul_pd(bi, ur), _mm512_mul_pd(br, ui));
+    Store8(sumRe + j + half, _mm512_sub_pd(ar, tr));
+    Store8(sumIm + j + half, _mm512_sub_pd(ai, ti));
+    const __m256 sr = _mm512_cvtpd_ps(_mm512_add_pd(ar, tr));
+    const __m256 si = _mm512_cvtpd_ps(_mm512_add_pd(ai, ti));
+    const __m256 scaledRe = _mm512_cvtpd_ps(_mm512_mul_pd(_mm512_cvtps_pd(sr), factor));
+    const __m256 scaledIm = _mm512_cvtpd_ps(_mm512_mul_pd(_mm512_cvtps_pd(si), factor));
+    _mm256_storeu_ps(re + j, scaledRe);
+    _mm256_storeu_ps(im + j, scaledIm);
+    const __m512d r = _mm512_cvtps_pd(scaledRe);
+    const __m512d i = _mm512_cvtps_pd(scaledIm);
+    Store8(mag + j, _mm512_sqrt_pd(_mm512_add_pd(_mm512_mul_pd(i, i), _mm512_mul_pd(r, r))));
+  }
+  const int32_t scaled = j;
+  for (; j < half; j += 8) {
+    Butterfly8(FftChannel{sumRe, sumIm}, j, half, _mm512_loadu_pd(wr + j), _mm512_loadu_pd(wi + j));
+  }
+  for (int32_t b = scaled; b < kept; ++b) {
+    re[b] = static_cast<float>(static_cast<double>(re[b + 1]) * scale);
+    im[b] = static_cast<float>(static_cast<double>(im[b + 1]) * scale);
+    const auto r = static_cast<double>(re[b]);
+    const auto i = static_cast<double>(im[b]);
+    mag[b] = static_cast<float>(std::sqrt(i * i + r * r));
+  }
+}
+
 // Eight doubles each rounded to float, `low` in the lower half and `high` in the upper.
 VS_WIDE inline __m512 Pack(__m512d low, __m512d high) {
   return _mm512_castpd_ps(
@@ -276,6 +324,17 @@ void ButterflyStage(FftWidth width, FftChannel c1, FftChannel c2, const double* 
   } else {
     StageSse2(c1, c2, twiddleRe, twiddleIm, n, half);
   }
+}
+
+bool LastStageScaledMagnitudes(FftWidth width, FftChannel c1, FftChannel c2,
+                               const double* twiddleRe, const double* twiddleIm, int32_t n,
+                               int32_t kept, double scale, float* mag1, float* mag2) {
+  if (width != FftWidth::Avx512) {
+    return false;
+  }
+  LastStage8(c1.re - 1, c1.im - 1, twiddleRe, twiddleIm, n / 2, kept, scale, mag1);
+  LastStage8(c2.re - 1, c2.im - 1, twiddleRe, twiddleIm, n / 2, kept, scale, mag2);
+  return true;
 }
 
 void ScaleDown(FftWidth width, float* values, int32_t count, double scale) {

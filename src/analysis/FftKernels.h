@@ -34,6 +34,13 @@ void FirstStage(const int16_t* in, FftChannel c, int32_t n);
 void ButterflyStage(FftWidth width, FftChannel c1, FftChannel c2, const double* twiddleRe,
                     const double* twiddleIm, int32_t n, int32_t half);
 
+// Where the width has it: the stage spanning n / 2 positions together with ScaleDown of
+// positions 1..kept and Magnitudes of bins 0..kept - 1, both channels, with exactly their
+// results. False, with nothing done, where the width has no such step.
+bool LastStageScaledMagnitudes(FftWidth width, FftChannel c1, FftChannel c2,
+                               const double* twiddleRe, const double* twiddleIm, int32_t n,
+                               int32_t kept, double scale, float* mag1, float* mag2);
+
 // Positions 1..count multiplied by `scale` and moved down one position, each through double.
 void ScaleDown(FftWidth width, float* values, int32_t count, double scale);
 

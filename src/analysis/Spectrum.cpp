@@ -34,15 +34,23 @@ void ComputeSpectrum(ScopeState& s, FftWidth width) {
   const FftChannel c2{s.FftRe2.data() + 1, s.FftIm2.data() + 1};
   FirstStage(s.FftIn1.data() + 1, c1, n);
   FirstStage(s.FftIn2.data() + 1, c2, n);
-  for (int32_t half = 2; half < (1 << stages); half *= 2) {
-    const size_t first = static_cast<size_t>(half - 1);
-    ButterflyStage(width, c1, c2, t.twiddleRe.data() + first, t.twiddleIm.data() + first, n, half);
-  }
   // Bins 0..FftBins scaled by 2/n, moved down one position so that position b holds bin b.
   // n is a power of two, so multiplying by 2/n gives exactly what doubling and dividing by n
   // would.
   const int32_t kept = s.FftBins + 1;
   const double scale = 2.0 / static_cast<double>(n);
+  const int32_t last = 1 << (stages - 1);
+  for (int32_t half = 2; half < last; half *= 2) {
+    const size_t first = static_cast<size_t>(half - 1);
+    ButterflyStage(width, c1, c2, t.twiddleRe.data() + first, t.twiddleIm.data() + first, n, half);
+  }
+  const double* lastRe = t.twiddleRe.data() + (last - 1);
+  const double* lastIm = t.twiddleIm.data() + (last - 1);
+  if (LastStageScaledMagnitudes(width, c1, c2, lastRe, lastIm, n, kept, scale, s.Mag1.data(),
+                                s.Mag2.data())) {
+    return;
+  }
+  ButterflyStage(width, c1, c2, lastRe, lastIm, n, last);
   ScaleDown(width, s.FftRe1.data(), kept, scale);
   ScaleDown(width, s.FftIm1.data(), kept, scale);
   ScaleDown(width, s.FftRe2.data(), kept, scale);
