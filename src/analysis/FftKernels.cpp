@@ -211,6 +211,43 @@ VS_WIDE void Stage2x8(FftChannel c1, FftChannel c2, const double* wr, const doub
   }
 }
 
+// The first two stages of one channel straight from sixteen bit-reversed samples, without the
+// first stage's values going through memory. The first stage's sums and differences of
+// neighbouring samples are exact integers with imaginary parts 0, so they are what the first
+// stage would store; the second stage then runs on them in the lane order of Butterfly2x8,
+// with those zero imaginary parts in the same formula.
+VS_WIDE inline void FirstStages16(const int16_t* in, float* re, float* im, __m512d ur, __m512d ui) {
+  const __m512i join = _mm512_setr_epi32(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+  const __m256i pairs = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+  const __m256i sums = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00010001));
+  const __m256i differences =
+      _mm256_madd_epi16(pairs, _mm256_set1_epi32(static_cast<int32_t>(0xFFFF0001u)));
+  // (sum, difference) of pair k, as one 64-bit element q_k: low = q0 q1 | q4 q5 and
+  // high = q2 q3 | q6 q7 per 128-bit half, so a = q0 q2 q4 q6 and b = q1 q3 q5 q7.
+  const __m256i low = _mm256_unpacklo_epi32(sums, differences);
+  const __m256i high = _mm256_unpackhi_epi32(sums, differences);
+  const __m512d ar = _mm512_cvtepi32_pd(_mm256_unpacklo_epi64(low, high));
+  const __m512d br = _mm512_cvtepi32_pd(_mm256_unpackhi_epi64(low, high));
+  const __m512d ai = _mm512_setzero_pd();
+  const __m512d bi = _mm512_setzero_pd();
+  const __m512d tr = _mm512_sub_pd(_mm512_mul_pd(br, ur), _mm512_mul_pd(bi, ui));
+  const __m512d ti = _mm512_add_pd(_mm512_mul_pd(bi, ur), _mm512_mul_pd(br, ui));
+  _mm512_storeu_ps(re,
+                   _mm512_permutexvar_ps(join, Pack(_mm512_add_pd(ar, tr), _mm512_sub_pd(ar, tr))));
+  _mm512_storeu_ps(im,
+                   _mm512_permutexvar_ps(join, Pack(_mm512_add_pd(ai, ti), _mm512_sub_pd(ai, ti))));
+}
+
+VS_WIDE void FirstStages(const int16_t* in1, const int16_t* in2, FftChannel c1, FftChannel c2,
+                         const double* wr, const double* wi, int32_t n) {
+  const __m512d ur = _mm512_setr_pd(wr[0], wr[1], wr[0], wr[1], wr[0], wr[1], wr[0], wr[1]);
+  const __m512d ui = _mm512_setr_pd(wi[0], wi[1], wi[0], wi[1], wi[0], wi[1], wi[0], wi[1]);
+  for (int32_t at = 0; at < n; at += 16) {
+    FirstStages16(in1 + at, c1.re + at, c1.im + at, ur, ui);
+    FirstStages16(in2 + at, c2.re + at, c2.im + at, ur, ui);
+  }
+}
+
 // Sixteen samples at a time: each lane reads the 32 bits starting at its sample (the window
 // extends far past every source position) and keeps the low 16, which on this little-endian
 // processor are the sample.
@@ -311,6 +348,15 @@ void FirstStage(const int16_t* in, FftChannel c, int32_t n) {
     _mm_storeu_ps(c.im + p, zero);
     _mm_storeu_ps(c.im + p + 4, zero);
   }
+}
+
+bool FirstTwoStages(FftWidth width, const int16_t* in1, const int16_t* in2, FftChannel c1,
+                    FftChannel c2, const double* twiddleRe, const double* twiddleIm, int32_t n) {
+  if (width != FftWidth::Avx512) {
+    return false;
+  }
+  FirstStages(in1, in2, c1, c2, twiddleRe, twiddleIm, n);
+  return true;
 }
 
 void ButterflyStage(FftWidth width, FftChannel c1, FftChannel c2, const double* twiddleRe,

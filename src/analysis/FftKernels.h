@@ -29,6 +29,12 @@ void BitReversedCopy(FftWidth width, const int32_t* source, const int16_t* in1, 
 // its inputs are integers, so its sums and differences are exact. Imaginary parts become 0.
 void FirstStage(const int16_t* in, FftChannel c, int32_t n);
 
+// Where the width has it: FirstStage of both channels followed by the stage spanning two
+// positions with its twiddles, with exactly their results. False, with nothing done, where
+// the width has no such step.
+bool FirstTwoStages(FftWidth width, const int16_t* in1, const int16_t* in2, FftChannel c1,
+                    FftChannel c2, const double* twiddleRe, const double* twiddleIm, int32_t n);
+
 // One later stage of butterflies spanning `half` positions (2 and up) on both channels, with
 // that stage's twiddles.
 void ButterflyStage(FftWidth width, FftChannel c1, FftChannel c2, const double* twiddleRe,
