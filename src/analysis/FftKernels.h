@@ -48,9 +48,9 @@ bool LastStageScaledMagnitudes(FftWidth width, FftChannel c1, FftChannel c2,
                                int32_t kept, double scale, float* mag1, float* mag2);
 
 // Positions 1..count multiplied by `scale` and moved down one position, each through double.
-void ScaleDown(FftWidth width, float* values, int32_t count, double scale);
+void ScaleDown(float* values, int32_t count, double scale);
 
 // mag[b] = sqrt(im[b]^2 + re[b]^2) in double for b = 0..count - 1.
-void Magnitudes(FftWidth width, const float* re, const float* im, float* mag, int32_t count);
+void Magnitudes(const float* re, const float* im, float* mag, int32_t count);
 
 }  // namespace vscope

@@ -58,12 +58,12 @@ void ComputeSpectrum(ScopeState& s, FftWidth width) {
     return;
   }
   ButterflyStage(width, c1, c2, lastRe, lastIm, n, last);
-  ScaleDown(width, s.FftRe1.data(), kept, scale);
-  ScaleDown(width, s.FftIm1.data(), kept, scale);
-  ScaleDown(width, s.FftRe2.data(), kept, scale);
-  ScaleDown(width, s.FftIm2.data(), kept, scale);
-  Magnitudes(width, s.FftRe1.data(), s.FftIm1.data(), s.Mag1.data(), kept);
-  Magnitudes(width, s.FftRe2.data(), s.FftIm2.data(), s.Mag2.data(), kept);
+  ScaleDown(s.FftRe1.data(), kept, scale);
+  ScaleDown(s.FftIm1.data(), kept, scale);
+  ScaleDown(s.FftRe2.data(), kept, scale);
+  ScaleDown(s.FftIm2.data(), kept, scale);
+  Magnitudes(s.FftRe1.data(), s.FftIm1.data(), s.Mag1.data(), kept);
+  Magnitudes(s.FftRe2.data(), s.FftIm2.data(), s.Mag2.data(), kept);
 }
 
 void ComputeSpectrum(ScopeState& s) {
