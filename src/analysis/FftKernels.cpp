@@ -132,11 +132,12 @@ VS_WIDE void Stage8(FftChannel c1, FftChannel c2, const double* wr, const double
 // `re` and `im` start at position 0, so bin b's sum belongs at position b + 1 and its scaled
 // value at position b. The vector steps stop short of bin kept - 1, so every position they
 // leave without the stage's sum is one that a later scaled value overwrites.
-// Square roots are slow but run beside the butterflies' arithmetic, so folding them in hides
-// most of their time.
+// The scale is a power of two (2/n), so the float itself times it in single precision is the
+// one rounding of the same exact product that the scaling's double product rounds once: the
+// same float, without going through double and back.
 VS_WIDE void LastStage8(float* re, float* im, const double* wr, const double* wi, int32_t half,
                         int32_t kept, double scale, float* mag) {
-  const __m512d factor = _mm512_set1_pd(scale);
+  const __m256 factor = _mm256_set1_ps(static_cast<float>(scale));
   float* sumRe = re + 1;
   float* sumIm = im + 1;
   int32_t j = 0;
@@ -153,8 +154,8 @@ VS_WIDE void LastStage8(float* re, float* im, const double* wr, const double* wi
     Store8(sumIm + j + half, _mm512_sub_pd(ai, ti));
     const __m256 sr = _mm512_cvtpd_ps(_mm512_add_pd(ar, tr));
     const __m256 si = _mm512_cvtpd_ps(_mm512_add_pd(ai, ti));
-    const __m256 scaledRe = _mm512_cvtpd_ps(_mm512_mul_pd(_mm512_cvtps_pd(sr), factor));
-    const __m256 scaledIm = _mm512_cvtpd_ps(_mm512_mul_pd(_mm512_cvtps_pd(si), factor));
+    const __m256 scaledRe = _mm256_mul_ps(sr, factor);
+    const __m256 scaledIm = _mm256_mul_ps(si, factor);
     _mm256_storeu_ps(re + j, scaledRe);
     _mm256_storeu_ps(im + j, scaledIm);
     const __m512d r = _mm512_cvtps_pd(scaledRe);
