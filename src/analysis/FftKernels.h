@@ -42,7 +42,8 @@ void ButterflyStage(FftWidth width, FftChannel c1, FftChannel c2, const double* 
 
 // Where the width has it: the stage spanning n / 2 positions together with ScaleDown of
 // positions 1..kept and Magnitudes of bins 0..kept - 1, both channels, with exactly their
-// results. False, with nothing done, where the width has no such step.
+// results when `scale` is a power of two and kept <= n / 2. False, with nothing done, where
+// the width has no such step.
 bool LastStageScaledMagnitudes(FftWidth width, FftChannel c1, FftChannel c2,
                                const double* twiddleRe, const double* twiddleIm, int32_t n,
                                int32_t kept, double scale, float* mag1, float* mag2);
