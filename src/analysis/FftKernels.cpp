@@ -126,6 +126,55 @@ VS_WIDE void Stage8(FftChannel c1, FftChannel c2, const double* wr, const double
   }
 }
 
+// The last stage, one channel, with the scaling and the magnitudes of the kept bins folded in:
+// while a bin's sum is still in a register it is rounded to float as the stage stores it, then
+// scaled and rounded as the scaling stores it one position lower, then its magnitude taken.
+// `re` and `im` start at position 0, so bin b's sum belongs at position b + 1 and its scaled
+// value at position b. The vector steps stop short of bin kept - 1, so every position they
+// leave without the stage's sum is one that a later scaled value overwrites.
+// The scale is a power of two (2/n), so the float itself times it in single precision is the
+// one rounding of the same exact product that the scaling's double product rounds once: the
+// same float, without going through double and back.
+VS_WIDE void LastStage8(float* re, float* im, const double* wr, const double* wi, int32_t half,
+                        int32_t kept, double scale, float* mag) {
+  const __m256 factor = _mm256_set1_ps(static_cast<float>(scale));
+  float* sumRe = re + 1;
+  float* sumIm = im + 1;
+  int32_t j = 0;
+  for (; j + 8 < kept; j += 8) {
+    const __m512d ur = _mm512_loadu_pd(wr + j);
+    const __m512d ui = _mm512_loadu_pd(wi + j);
+    const __m512d ar = Load8(sumRe + j);
+    const __m512d ai = Load8(sumIm + j);
+    const __m512d br = Load8(sumRe + j + half);
+    const __m512d bi = Load8(sumIm + j + half);
+    const __m512d tr = _mm512_sub_pd(_mm512_mul_pd(br, ur), _mm512_mul_pd(bi, ui));
+    const __m512d ti = _mm512_add_pd(_mm512_mul_pd(bi, ur), _mm512_mul_pd(br, ui));
+    Store8(sumRe + j + half, _mm512_sub_pd(ar, tr));
+    Store8(sumIm + j + half, _mm512_sub_pd(ai, ti));
+    const __m256 sr = _mm512_cvtpd_ps(_mm512_add_pd(ar, tr));
+    const __m256 si = _mm512_cvtpd_ps(_mm512_add_pd(ai, ti));
+    const __m256 scaledRe = _mm256_mul_ps(sr, factor);
+    const __m256 scaledIm = _mm256_mul_ps(si, factor);
+    _mm256_storeu_ps(re + j, scaledRe);
+    _mm256_storeu_ps(im + j, scaledIm);
+    const __m512d r = _mm512_cvtps_pd(scaledRe);
+    const __m512d i = _mm512_cvtps_pd(scaledIm);
+    Store8(mag + j, _mm512_sqrt_pd(_mm512_add_pd(_mm512_mul_pd(i, i), _mm512_mul_pd(r, r))));
+  }
+  const int32_t scaled = j;
+  for (; j < half; j += 8) {
+    Butterfly8(FftChannel{sumRe, sumIm}, j, half, _mm512_loadu_pd(wr + j), _mm512_loadu_pd(wi + j));
+  }
+  for (int32_t b = scaled; b < kept; ++b) {
+    re[b] = static_cast<float>(static_cast<double>(re[b + 1]) * scale);
+    im[b] = static_cast<float>(static_cast<double>(im[b + 1]) * scale);
+    const auto r = static_cast<double>(re[b]);
+    const auto i = static_cast<double>(im[b]);
+    mag[b] = static_cast<float>(std::sqrt(i * i + r * r));
+  }
+}
+
 // Eight doubles each rounded to float, `low` in the lower half and `high` in the upper.
 VS_WIDE inline __m512 Pack(__m512d low, __m512d high) {
   return _mm512_castpd_ps(
@@ -133,19 +182,27 @@ VS_WIDE inline __m512 Pack(__m512d low, __m512d high) {
                          _mm256_castps_pd(_mm512_cvtpd_ps(high)), 1));
 }
 
-// The stage whose butterflies span two positions: each group of four is (a, a + 1, b, b + 1).
-// Sixteen positions are loaded at once and their a and b halves sorted into eight lanes each.
-VS_WIDE inline void Butterfly2x8(float* re, float* im, __m512d ur, __m512d ui) {
-  const __m512i split = _mm512_setr_epi32(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15);
+// The first two stages of one channel straight from sixteen bit-reversed samples, without the
+// first stage's values going through memory. The first stage's sums and differences of
+// neighbouring samples are exact integers with imaginary parts 0, so they are what the first
+// stage would store; the second stage then runs on them with those zero imaginary parts in
+// the same formula. Each group of four positions is (a, a + 1, b, b + 1): the eight a-values
+// and the eight b-values each fill one vector, the twiddles alternating between the stage's
+// two, and the sums and differences are put back in position order on the way out.
+VS_WIDE inline void FirstStages16(const int16_t* in, float* re, float* im, __m512d ur, __m512d ui) {
   const __m512i join = _mm512_setr_epi32(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
-  const __m512 sortedRe = _mm512_permutexvar_ps(split, _mm512_loadu_ps(re));
-  const __m512 sortedIm = _mm512_permutexvar_ps(split, _mm512_loadu_ps(im));
-  const __m512d ar = _mm512_cvtps_pd(_mm512_castps512_ps256(sortedRe));
-  const __m512d ai = _mm512_cvtps_pd(_mm512_castps512_ps256(sortedIm));
-  const __m512d br =
-      _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(sortedRe), 1)));
-  const __m512d bi =
-      _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(sortedIm), 1)));
+  const __m256i pairs = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+  const __m256i sums = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00010001));
+  const __m256i differences =
+      _mm256_madd_epi16(pairs, _mm256_set1_epi32(static_cast<int32_t>(0xFFFF0001u)));
+  // (sum, difference) of pair k, as one 64-bit element q_k: low = q0 q1 | q4 q5 and
+  // high = q2 q3 | q6 q7 per 128-bit half, so a = q0 q2 q4 q6 and b = q1 q3 q5 q7.
+  const __m256i low = _mm256_unpacklo_epi32(sums, differences);
+  const __m256i high = _mm256_unpackhi_epi32(sums, differences);
+  const __m512d ar = _mm512_cvtepi32_pd(_mm256_unpacklo_epi64(low, high));
+  const __m512d br = _mm512_cvtepi32_pd(_mm256_unpackhi_epi64(low, high));
+  const __m512d ai = _mm512_setzero_pd();
+  const __m512d bi = _mm512_setzero_pd();
   const __m512d tr = _mm512_sub_pd(_mm512_mul_pd(br, ur), _mm512_mul_pd(bi, ui));
   const __m512d ti = _mm512_add_pd(_mm512_mul_pd(bi, ur), _mm512_mul_pd(br, ui));
   _mm512_storeu_ps(re,
@@ -154,12 +211,13 @@ VS_WIDE inline void Butterfly2x8(float* re, float* im, __m512d ur, __m512d ui) {
                    _mm512_permutexvar_ps(join, Pack(_mm512_add_pd(ai, ti), _mm512_sub_pd(ai, ti))));
 }
 
-VS_WIDE void Stage2x8(FftChannel c1, FftChannel c2, const double* wr, const double* wi, int32_t n) {
+VS_WIDE void FirstStages(const int16_t* in1, const int16_t* in2, FftChannel c1, FftChannel c2,
+                         const double* wr, const double* wi, int32_t n) {
   const __m512d ur = _mm512_setr_pd(wr[0], wr[1], wr[0], wr[1], wr[0], wr[1], wr[0], wr[1]);
   const __m512d ui = _mm512_setr_pd(wi[0], wi[1], wi[0], wi[1], wi[0], wi[1], wi[0], wi[1]);
   for (int32_t at = 0; at < n; at += 16) {
-    Butterfly2x8(c1.re + at, c1.im + at, ur, ui);
-    Butterfly2x8(c2.re + at, c2.im + at, ur, ui);
+    FirstStages16(in1 + at, c1.re + at, c1.im + at, ur, ui);
+    FirstStages16(in2 + at, c2.re + at, c2.im + at, ur, ui);
   }
 }
 
@@ -174,33 +232,6 @@ VS_WIDE void BitReversedCopy16(const int32_t* source, const int16_t* in1, const 
     const __m512i b = _mm512_i32gather_epi32(from, in2, 2);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out1 + 1 + q), _mm512_cvtepi32_epi16(a));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out2 + 1 + q), _mm512_cvtepi32_epi16(b));
-  }
-}
-
-VS_WIDE void ScaleDown8(float* values, int32_t count, double scale) {
-  const __m512d factor = _mm512_set1_pd(scale);
-  int32_t q = 1;
-  // Each step reads its eight values before it writes one position lower, and the next step
-  // reads only above what this one wrote.
-  for (; q + 8 <= count + 1; q += 8) {
-    Store8(values + q - 1, _mm512_mul_pd(Load8(values + q), factor));
-  }
-  for (; q <= count; ++q) {
-    values[q - 1] = static_cast<float>(static_cast<double>(values[q]) * scale);
-  }
-}
-
-VS_WIDE void Magnitudes8(const float* re, const float* im, float* mag, int32_t count) {
-  int32_t b = 0;
-  for (; b + 8 <= count; b += 8) {
-    const __m512d r = Load8(re + b);
-    const __m512d i = Load8(im + b);
-    Store8(mag + b, _mm512_sqrt_pd(_mm512_add_pd(_mm512_mul_pd(i, i), _mm512_mul_pd(r, r))));
-  }
-  for (; b < count; ++b) {
-    const auto r = static_cast<double>(re[b]);
-    const auto i = static_cast<double>(im[b]);
-    mag[b] = static_cast<float>(std::sqrt(i * i + r * r));
   }
 }
 
@@ -265,33 +296,43 @@ void FirstStage(const int16_t* in, FftChannel c, int32_t n) {
   }
 }
 
+bool FirstTwoStages(FftWidth width, const int16_t* in1, const int16_t* in2, FftChannel c1,
+                    FftChannel c2, const double* twiddleRe, const double* twiddleIm, int32_t n) {
+  if (width != FftWidth::Avx512) {
+    return false;
+  }
+  FirstStages(in1, in2, c1, c2, twiddleRe, twiddleIm, n);
+  return true;
+}
+
 void ButterflyStage(FftWidth width, FftChannel c1, FftChannel c2, const double* twiddleRe,
                     const double* twiddleIm, int32_t n, int32_t half) {
   if (width == FftWidth::Avx512 && half >= 8) {
     Stage8(c1, c2, twiddleRe, twiddleIm, n, half);
   } else if (width == FftWidth::Avx512 && half == 4) {
     Stage4(c1, c2, twiddleRe, twiddleIm, n);
-  } else if (width == FftWidth::Avx512 && half == 2) {
-    Stage2x8(c1, c2, twiddleRe, twiddleIm, n);
   } else {
     StageSse2(c1, c2, twiddleRe, twiddleIm, n, half);
   }
 }
 
-void ScaleDown(FftWidth width, float* values, int32_t count, double scale) {
-  if (width == FftWidth::Avx512) {
-    ScaleDown8(values, count, scale);
-  } else {
-    ScaleDown2(values, count, scale);
+bool LastStageScaledMagnitudes(FftWidth width, FftChannel c1, FftChannel c2,
+                               const double* twiddleRe, const double* twiddleIm, int32_t n,
+                               int32_t kept, double scale, float* mag1, float* mag2) {
+  if (width != FftWidth::Avx512) {
+    return false;
   }
+  LastStage8(c1.re - 1, c1.im - 1, twiddleRe, twiddleIm, n / 2, kept, scale, mag1);
+  LastStage8(c2.re - 1, c2.im - 1, twiddleRe, twiddleIm, n / 2, kept, scale, mag2);
+  return true;
 }
 
-void Magnitudes(FftWidth width, const float* re, const float* im, float* mag, int32_t count) {
-  if (width == FftWidth::Avx512) {
-    Magnitudes8(re, im, mag, count);
-  } else {
-    Magnitudes2(re, im, mag, count);
-  }
+void ScaleDown(float* values, int32_t count, double scale) {
+  ScaleDown2(values, count, scale);
+}
+
+void Magnitudes(const float* re, const float* im, float* mag, int32_t count) {
+  Magnitudes2(re, im, mag, count);
 }
 
 }  // namespace vscope
