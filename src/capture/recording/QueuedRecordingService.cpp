@@ -20,8 +20,7 @@ uintptr_t TokenOf(HWAVEIN handle) {
 }
 
 bool IsRecordableFormat(const WAVEFORMATEX& f) {
-  return f.wFormatTag == WAVE_FORMAT_PCM && f.nChannels == 2 && f.wBitsPerSample == 16 &&
-         f.nBlockAlign == 4 && f.nSamplesPerSec > 0 && f.nAvgBytesPerSec == f.nSamplesPerSec * 4;
+  return IsStereo16Pcm(f) && f.nAvgBytesPerSec == f.nSamplesPerSec * 4;
 }
 
 }  // namespace

@@ -9,4 +9,9 @@ std::string_view DeviceName(const WAVEINCAPSA& caps) {
   return {caps.szPname, end ? static_cast<size_t>(end - caps.szPname) : sizeof caps.szPname};
 }
 
+bool IsStereo16Pcm(const WAVEFORMATEX& f) {
+  return f.wFormatTag == WAVE_FORMAT_PCM && f.nChannels == 2 && f.wBitsPerSample == 16 &&
+         f.nBlockAlign == 4 && f.nSamplesPerSec > 0;
+}
+
 }  // namespace vscope

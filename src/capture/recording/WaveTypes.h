@@ -76,4 +76,7 @@ using HWAVEIN = OpenDevice*;
 // The name held in a capability record: up to the first NUL, or all 32 characters.
 std::string_view DeviceName(const WAVEINCAPSA& caps);
 
+// Interleaved 16-bit stereo PCM at some rate: the one format every input records in.
+bool IsStereo16Pcm(const WAVEFORMATEX& f);
+
 }  // namespace vscope

@@ -21,11 +21,6 @@ constexpr auto kLongestWait = std::chrono::milliseconds(50);
 // Errors in a row, with no frame in between, after which the device counts as gone.
 constexpr int kMaxErrorsInRow = 8;
 
-bool IsStereo16Pcm(const WAVEFORMATEX& f) {
-  return f.wFormatTag == WAVE_FORMAT_PCM && f.nChannels == 2 && f.wBitsPerSample == 16 &&
-         f.nBlockAlign == 4 && f.nSamplesPerSec > 0;
-}
-
 MMRESULT Configure(snd_pcm_t* pcm, unsigned rate) {
   snd_pcm_hw_params_t* hw = nullptr;
   snd_pcm_hw_params_alloca(&hw);

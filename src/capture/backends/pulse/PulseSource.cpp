@@ -14,9 +14,8 @@ using Clock = PulseConnection::Clock;
 constexpr size_t kFrameBytes = 4;
 constexpr auto kLongestWait = std::chrono::milliseconds(50);
 
-bool IsStereo16Pcm(const WAVEFORMATEX& f) {
-  return f.wFormatTag == WAVE_FORMAT_PCM && f.nChannels == 2 && f.wBitsPerSample == 16 &&
-         f.nBlockAlign == kFrameBytes && f.nSamplesPerSec > 0 && f.nSamplesPerSec <= PA_RATE_MAX;
+bool IsRecordable(const WAVEFORMATEX& f) {
+  return IsStereo16Pcm(f) && f.nSamplesPerSec <= PA_RATE_MAX;
 }
 
 void StreamChanged(pa_stream* /*stream*/, void* connection) {
@@ -179,7 +178,7 @@ class PulseSource final : public FrameSource {
 
 MMRESULT OpenPulseSource(const std::string& sourceName, const WAVEFORMATEX& format,
                          std::unique_ptr<FrameSource>& source) {
-  if (!IsStereo16Pcm(format)) {
+  if (!IsRecordable(format)) {
     return WAVERR_BADFORMAT;
   }
   const auto deadline = Clock::now() + kServerAnswerTime;
