@@ -311,8 +311,8 @@ void Surface::Draw(int32_t x, int32_t y, const Surface& source) {
     return;
   }
   // A bitmap placed on this very region already shows its pixels here.
-  const bool inPlace =
-      source.base_ == base_ + static_cast<ptrdiff_t>(y) * stride_ + x && source.stride_ == stride_;
+  const bool inPlace = x >= 0 && y >= 0 && source.stride_ == stride_ &&
+                       source.base_ == base_ + static_cast<ptrdiff_t>(y) * stride_ + x;
   if (!inPlace) {
     // Pixels that share memory with this surface (itself, or a bitmap placed elsewhere on it)
     // are copied from a snapshot, so no row is read after it was overwritten.
