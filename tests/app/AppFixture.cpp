@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace vscope::testing {
@@ -82,11 +83,14 @@ void AppFixture::TearDown() {
 }
 
 void AppFixture::Capture(const std::function<void(uint64_t frames)>& step) {
+  // A real server brings a buffer every 100 ms however fast the passes run, so the guard is
+  // a time as well as a count of passes.
   int passes = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   QTimer pump;
   pump.setInterval(0);
   QObject::connect(&pump, &QTimer::timeout, [&] {
-    if (++passes > 5000) {
+    if (++passes > 5000 && std::chrono::steady_clock::now() > deadline) {
       ADD_FAILURE() << "the capture did not end";
       state->Recording = false;
       return;

@@ -53,7 +53,7 @@ class AppFixture : public ::testing::Test {
 
   // Clicks START and, on every pass of the capture, completes one buffer and calls `step` with
   // the number of frames drawn so far; `step` ends the run (STOP, close) when it has seen enough.
-  // Gives up after 5000 passes.
+  // Gives up after 5000 passes and 10 s.
   void Capture(const std::function<void(uint64_t frames)>& step);
 
   RecordingMessages messages;
