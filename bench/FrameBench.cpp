@@ -1,7 +1,9 @@
 // One displayed frame at the start window's size (694 x 508), 44100 Hz, both channels in both
 // plots: trigger, both spectra, both plot bitmaps and the blit. A frame may take at most the
 // 100 ms of audio it shows; the counter share_of_100ms_pct is the frame's share of that
-// (the aim is 1 % or less). The frame without its spectrum runs beside it for comparison.
+// (the aim is 1 % or less). The frame without its spectrum runs beside it for comparison, and
+// so does the frame with plot bitmaps of their own, copied onto the window as before the plots
+// were drawn in place.
 
 #include <benchmark/benchmark.h>
 
@@ -59,7 +61,9 @@ double ThreadCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-void RunFrames(benchmark::State& state, const CheckBoxStates& boxes) {
+enum class Plots { InPlace, Copied };
+
+void RunFrames(benchmark::State& state, const CheckBoxStates& boxes, Plots plots = Plots::InPlace) {
   const auto frames = MakeFrames();
   auto s = std::make_unique<ScopeState>();
   s->SampleRate = 44100;
@@ -67,6 +71,10 @@ void RunFrames(benchmark::State& state, const CheckBoxStates& boxes) {
   SetScaleDefaults(*s);
   Surface window(694, 508);
   PaintClientArea(*s, window, 165, boxes);
+  if (plots == Plots::Copied) {
+    s->TimeBitmap = Surface(s->TimeBitmap);
+    s->FreqBitmap = Surface(s->FreqBitmap);
+  }
 
   int32_t next = 0;
   double frameSeconds = 0.0;
@@ -94,9 +102,13 @@ void BM_ProcessFrame(benchmark::State& state) {
 void BM_ProcessFrameWithoutSpectrum(benchmark::State& state) {
   RunFrames(state, CheckBoxStates{true, true, false, false});
 }
+void BM_ProcessFrameCopyingBitmaps(benchmark::State& state) {
+  RunFrames(state, CheckBoxStates{}, Plots::Copied);
+}
 
 BENCHMARK(BM_ProcessFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProcessFrameWithoutSpectrum)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProcessFrameCopyingBitmaps)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vscope

@@ -22,6 +22,7 @@ if(NOT VS_SANITIZE AND NOT VS_FUZZ)
     ${PROJECT_SOURCE_DIR}/src/capture/engine/CaptureEngine.cpp
     ${PROJECT_SOURCE_DIR}/src/analysis/WindowExtraction.cpp
     ${PROJECT_SOURCE_DIR}/src/display/Surface.cpp
+    ${PROJECT_SOURCE_DIR}/src/display/SurfaceMemory.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/capture/recording/QueuedServiceRaceTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/capture/engine/RingOrderTest.cpp)
   add_executable(vscope_tests_capture_tsan ${VS_TSAN_CAPTURE_SOURCES})

@@ -102,6 +102,10 @@ TFormMain::TFormMain(ScopeState& state, RecordingService& service, MessageBoxes&
 TFormMain::~TFormMain() {
   // The device is closed before the plot bitmaps go with the state's owner.
   engine_.Stop();
+  // The bitmaps are placed on this window's surface, which goes with the window; the state
+  // keeps their pixels.
+  s_.TimeBitmap = Surface(s_.TimeBitmap);
+  s_.FreqBitmap = Surface(s_.FreqBitmap);
 }
 
 void TFormMain::SetSecondaryWindows(TFormAbout* about, TFormSettings* settings) {

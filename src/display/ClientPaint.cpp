@@ -9,6 +9,9 @@ ClientPaintResult PaintClientArea(ScopeState& s, Surface& window, int32_t panelT
                                   const CheckBoxStates& boxes) {
   ClientPaintResult result;
   result.Layout = CalcLayout(s, window.Width(), window.Height(), panelTimeWidth);
+  // The plots are drawn where they are shown, so a frame copies no bitmap onto the window.
+  s.TimeBitmap.PlaceOn(window, s.TimeRect.left, s.TimeRect.top);
+  s.FreqBitmap.PlaceOn(window, s.FreqRect.left, s.FreqRect.top);
   PaintFormBackground(s, window);
   result.TimePointsCaption = RedrawTimePlot(s, window, boxes);
   result.FreqPointsCaption = RedrawFreqPlot(s, window, boxes);

@@ -17,7 +17,10 @@ struct ClientPaintResult {
 };
 
 // The paint of the whole client area: layout for the window surface's size, background, and
-// both plots redrawn completely from the current channel windows and spectra.
+// both plots redrawn completely from the current channel windows and spectra. The plot bitmaps
+// are placed on their rectangles of `window` (Surface::PlaceOn) until the next paint, so the
+// window must keep its size until then and outlive the placement (or the bitmaps be copied
+// into their own pixels first).
 ClientPaintResult PaintClientArea(ScopeState& s, Surface& window, int32_t panelTimeWidth,
                                   const CheckBoxStates& boxes);
 

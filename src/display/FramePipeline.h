@@ -6,7 +6,8 @@
 
 namespace vscope {
 
-// Copies TimeBitmap into TimeRect and FreqBitmap into FreqRect of the window surface.
+// Copies TimeBitmap into TimeRect and FreqBitmap into FreqRect of the window surface. A bitmap
+// placed on its rectangle (see PaintClientArea) is there already and costs no copy.
 void BlitPlots(const ScopeState& s, Surface& window);
 
 // One displayed frame from the channel windows: trigger search, the spectra and their plot

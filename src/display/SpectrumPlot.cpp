@@ -148,8 +148,10 @@ void DrawSpectrum(ScopeState& s, const CheckBoxStates& boxes) {
 }
 
 std::string RedrawFreqPlot(ScopeState& s, Surface& window, const CheckBoxStates& boxes) {
-  ClearFreqBitmap(s);
+  // The frame first: its labels may reach into the plot's region, which the bitmap then
+  // covers, also when the bitmap is placed on that region.
   DrawFreqFrame(s, window);
+  ClearFreqBitmap(s);
   DrawSpectrum(s, boxes);
   window.Draw(s.FreqRect.left, s.FreqRect.top, s.FreqBitmap);
   return "Displayed Harmonics - " + std::to_string(s.HarmonicsShown);

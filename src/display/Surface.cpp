@@ -112,27 +112,11 @@ inline void WalkInside(InsideWalk walk, Plot plot) {
 
 }  // namespace
 
-Surface::Surface(int32_t width, int32_t height) {
-  Resize(width, height);
-}
-
-void Surface::Resize(int32_t width, int32_t height) {
-  width = std::max(width, 0);
-  height = std::max(height, 0);
-  if (width == width_ && height == height_) {
-    return;
-  }
-  width_ = width;
-  height_ = height;
-  pixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), Black);
-  changed_ = {};
-}
-
 Rgb Surface::Pixel(int32_t x, int32_t y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) {
     return Black;
   }
-  return pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
+  return base_[static_cast<size_t>(y) * static_cast<size_t>(stride_) + static_cast<size_t>(x)];
 }
 
 void Surface::SetPixel(int32_t x, int32_t y, Rgb colour) {
@@ -173,8 +157,8 @@ inline void Surface::LineInside(int32_t x1, int32_t y1) {
   const int32_t da = xMajor ? dx : dy;
   const int32_t db = xMajor ? dy : dx;
   const int32_t n = std::abs(da);
-  const ptrdiff_t w = width_;
-  const InsideWalk walk{pixels_.data() + static_cast<ptrdiff_t>(y0) * w + x0,
+  const ptrdiff_t w = stride_;
+  const InsideWalk walk{base_ + static_cast<ptrdiff_t>(y0) * w + x0,
                         (da > 0 ? 1 : -1) * (xMajor ? 1 : w),
                         (db > 0 ? 1 : -1) * (xMajor ? w : 1),
                         n - (db > 0 ? 1 : 0),
@@ -261,7 +245,7 @@ void Surface::LineTo(int32_t x, int32_t y) {
   const int64_t b = b0 + stepB * minorOffset;
 
   // The pixel index follows a and b by strides, so the loop never multiplies.
-  const int64_t w = width_;
+  const int64_t w = stride_;
   const LineWalk walk{xMajor ? b * w + a : a * w + b,
                       b,
                       limitB,
@@ -275,13 +259,13 @@ void Surface::LineTo(int32_t x, int32_t y) {
   const Rgb pen = penColor_;
   const auto firstPhase = static_cast<int32_t>(first % 6);
   if (penStyle_ == PenStyle::Solid) {
-    WalkLine(pixels_.data(), walk, firstPhase, [pen](uint32_t& pixel, int32_t) { pixel = pen; });
+    WalkLine(base_, walk, firstPhase, [pen](uint32_t& pixel, int32_t) { pixel = pen; });
   } else if (brushStyle_ == BrushStyle::Solid) {
     const Rgb gap = brushColor_;
-    WalkLine(pixels_.data(), walk, firstPhase,
+    WalkLine(base_, walk, firstPhase,
              [pen, gap](uint32_t& pixel, int32_t phase) { pixel = phase < 3 ? pen : gap; });
   } else {
-    WalkLine(pixels_.data(), walk, firstPhase, [pen](uint32_t& pixel, int32_t phase) {
+    WalkLine(base_, walk, firstPhase, [pen](uint32_t& pixel, int32_t phase) {
       if (phase < 3) {
         pixel = pen;
       }
@@ -326,17 +310,22 @@ void Surface::Draw(int32_t x, int32_t y, const Surface& source) {
   if (target.Empty()) {
     return;
   }
-  // A surface drawn onto itself moves rows that may overlap: walk against the move and let
-  // memmove handle the overlap within a row.
-  const auto columns = static_cast<size_t>(target.right - target.left);
-  const bool upwards = &source == this && y > 0;
-  for (int64_t n = 0; n < target.bottom - target.top; ++n) {
-    const int64_t row = upwards ? target.bottom - 1 - n : target.top + n;
-    const size_t from = static_cast<size_t>(row - y) * static_cast<size_t>(source.width_) +
+  // A bitmap placed on this very region already shows its pixels here.
+  const bool inPlace = x >= 0 && y >= 0 && source.stride_ == stride_ &&
+                       source.base_ == base_ + static_cast<ptrdiff_t>(y) * stride_ + x;
+  if (!inPlace) {
+    // Pixels that share memory with this surface (itself, or a bitmap placed elsewhere on it)
+    // are copied from a snapshot, so no row is read after it was overwritten.
+    const Surface copy = Overlaps(source) ? Surface(source) : Surface();
+    const Surface& from = Overlaps(source) ? copy : source;
+    const auto columns = static_cast<size_t>(target.right - target.left);
+    for (int64_t row = target.top; row < target.bottom; ++row) {
+      const size_t at = static_cast<size_t>(row - y) * static_cast<size_t>(from.stride_) +
                         static_cast<size_t>(target.left - x);
-    const size_t to =
-        static_cast<size_t>(row) * static_cast<size_t>(width_) + static_cast<size_t>(target.left);
-    std::memmove(pixels_.data() + to, source.pixels_.data() + from, columns * sizeof(uint32_t));
+      const size_t to = static_cast<size_t>(row) * static_cast<size_t>(stride_) +
+                        static_cast<size_t>(target.left);
+      std::memcpy(base_ + to, from.base_ + at, columns * sizeof(uint32_t));
+    }
   }
   NoteChanged(target.left, target.top, target.right, target.bottom);
 }
@@ -356,14 +345,13 @@ void Surface::FillClipped(int64_t left, int64_t top, int64_t right, int64_t bott
   // writes, where copying rows from a first one would read them as well.
   const auto columns = static_cast<size_t>(c.right - c.left);
   const auto rows = static_cast<size_t>(c.bottom - c.top);
-  uint32_t* const first = pixels_.data() +
-                          static_cast<size_t>(c.top) * static_cast<size_t>(width_) +
+  uint32_t* const first = base_ + static_cast<size_t>(c.top) * static_cast<size_t>(stride_) +
                           static_cast<size_t>(c.left);
-  if (columns == static_cast<size_t>(width_)) {
+  if (columns == static_cast<size_t>(stride_)) {
     FillPixels(first, columns * rows, colour);
   } else {
     for (size_t row = 0; row < rows; ++row) {
-      FillPixels(first + row * static_cast<size_t>(width_), columns, colour);
+      FillPixels(first + row * static_cast<size_t>(stride_), columns, colour);
     }
   }
   NoteChanged(c.left, c.top, c.right, c.bottom);

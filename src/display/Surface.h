@@ -1,8 +1,12 @@
 #pragma once
 
 // A raster drawing surface: the main window's client area and the two plot bitmaps are all
-// surfaces. Pixels are 0x00RRGGBB words, row after row without padding, so a toolkit image in a
-// 32-bit RGB format can wrap the memory without copying.
+// surfaces. Pixels are 0x00RRGGBB words, row after row (BytesPerLine apart), so a toolkit image
+// in a 32-bit RGB format can wrap the memory without copying.
+//
+// A surface owns its pixels, or, once placed on another surface (PlaceOn), draws straight into
+// that surface's pixels within its region: a plot bitmap placed where it is shown needs no copy
+// to get there, and copying it onto that very region changes nothing.
 //
 // Pixel rules:
 // - Rectangle(x1, y1, x2, y2) covers columns x1..x2-1 and rows y1..y2-1: the one-pixel outline
@@ -47,15 +51,28 @@ class Surface {
  public:
   Surface() = default;  // 0 x 0
   Surface(int32_t width, int32_t height);
+  // A copy owns its pixels, also when the original is placed on another surface.
+  Surface(const Surface& other);
+  Surface& operator=(const Surface& other);
+  Surface(Surface&& other) noexcept;
+  Surface& operator=(Surface&& other) noexcept;
+  ~Surface() = default;
 
-  // A new size leaves the pixels black; the same size keeps them. Sizes below 0 count as 0.
-  // The pen, brush, font and pen position stay as they are.
+  // A new size leaves the pixels black and the surface owning them again; the same size keeps
+  // them. Sizes below 0 count as 0. The pen, brush, font and pen position stay as they are.
   void Resize(int32_t width, int32_t height);
+  // From now on this surface's pixels are those of `host` from (left, top) on, at this
+  // surface's size; they are whatever the host shows there. Where that region does not lie
+  // wholly on the host, the surface keeps its own pixels. The host must keep its size (a
+  // Resize of the host ends the arrangement: place again before drawing) and outlive the
+  // placement; Resize or assign this surface to end it.
+  void PlaceOn(Surface& host, int32_t left, int32_t top);
+  bool IsPlaced() const { return base_ != pixels_.data(); }
   int32_t Width() const { return width_; }
   int32_t Height() const { return height_; }
-  uint32_t* Bits() { return pixels_.data(); }
-  const uint32_t* Bits() const { return pixels_.data(); }
-  int32_t BytesPerLine() const { return width_ * 4; }
+  uint32_t* Bits() { return base_; }
+  const uint32_t* Bits() const { return base_; }
+  int32_t BytesPerLine() const { return stride_ * 4; }
 
   Rgb Pixel(int32_t x, int32_t y) const;  // black outside the surface
   void SetPixel(int32_t x, int32_t y, Rgb colour);
@@ -97,9 +114,14 @@ class Surface {
   void LineInside(int32_t x1, int32_t y1);
   void NoteChanged(int64_t left, int64_t top, int64_t right, int64_t bottom);
 
+  // Whether source's pixels share memory with this surface's.
+  bool Overlaps(const Surface& source) const;
+
   int32_t width_ = 0;
   int32_t height_ = 0;
+  int32_t stride_ = 0;  // pixels from one row to the next
   std::vector<uint32_t> pixels_;
+  uint32_t* base_ = nullptr;  // pixels_.data(), or the host's pixels when placed
   Rgb penColor_ = Black;
   PenStyle penStyle_ = PenStyle::Solid;
   Rgb brushColor_ = White;

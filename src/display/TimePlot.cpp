@@ -143,8 +143,10 @@ void DrawTimeTraces(ScopeState& s, const CheckBoxStates& boxes) {
 }
 
 std::string RedrawTimePlot(ScopeState& s, Surface& window, const CheckBoxStates& boxes) {
-  ClearTimeBitmap(s);
+  // The frame first: its labels may reach into the plot's region, which the bitmap then
+  // covers, also when the bitmap is placed on that region.
   DrawTimeFrame(s, window, boxes);
+  ClearTimeBitmap(s);
   DrawTimeTraces(s, boxes);
   window.Draw(s.TimeRect.left, s.TimeRect.top, s.TimeBitmap);
   return "Displayed Samples - " + std::to_string(s.SamplesShown);

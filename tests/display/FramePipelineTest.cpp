@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "PlotFixture.h"
 #include "display/ClientPaint.h"
+#include "display/SpectrumPlot.h"
+#include "display/TimePlot.h"
 #include "state/Rounding.h"
 
 namespace vscope {
@@ -27,7 +30,13 @@ void FillSine(ScopeState& s) {
 }
 
 std::vector<Rgb> PixelsOf(const Surface& s) {
-  return {s.Bits(), s.Bits() + s.Width() * s.Height()};
+  std::vector<Rgb> pixels;
+  for (int32_t y = 0; y < s.Height(); ++y) {
+    for (int32_t x = 0; x < s.Width(); ++x) {
+      pixels.push_back(s.Pixel(x, y));
+    }
+  }
+  return pixels;
 }
 
 TEST(ProcessFrame, WithBothSpectrumBoxesUntickedTheSpectrumIsNeitherComputedNorRedrawn) {
@@ -98,6 +107,65 @@ TEST(ProcessFrame, TheTriggerPlacesTheTrace) {
     startsAtCrossing = startsAtCrossing || f.s->TimeBitmap.Pixel(0, y) == Yellow;
   }
   EXPECT_TRUE(startsAtCrossing);
+}
+
+// The plots drawn in place on the window against plots drawn into bitmaps of their own and
+// copied, through frames, a frozen spectrum, redraws of either plot and a new window size.
+TEST(ProcessFrame, PlotsDrawnInPlaceShowTheSamePixelsAsCopiedBitmaps) {
+  PlotFixture placed;
+  PlotFixture copied;
+  auto paintCopied = [&](const CheckBoxStates& boxes) {
+    CalcLayout(*copied.s, copied.window.Width(), copied.window.Height(), 165);
+    PaintFormBackground(*copied.s, copied.window);
+    RedrawTimePlot(*copied.s, copied.window, boxes);
+    RedrawFreqPlot(*copied.s, copied.window, boxes);
+  };
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int32_t> sample(-32768, 32767);
+  auto frame = [&](const CheckBoxStates& boxes) {
+    for (size_t p = 0; p < WindowLength; ++p) {
+      const auto a = static_cast<int16_t>(
+          nearest(9000.0 * std::sin(0.07 * static_cast<double>(p)) + sample(random) / 8.0));
+      const auto b = static_cast<int16_t>(sample(random) / 2);
+      placed.s->Ch1Samples[p] = copied.s->Ch1Samples[p] = a;
+      placed.s->Ch2Samples[p] = copied.s->Ch2Samples[p] = b;
+    }
+    ProcessFrame(*placed.s, placed.window, boxes);
+    ProcessFrame(*copied.s, copied.window, boxes);
+  };
+  auto expectSame = [&](const char* step) {
+    ASSERT_TRUE(placed.s->TimeBitmap.IsPlaced()) << step;
+    ASSERT_FALSE(copied.s->TimeBitmap.IsPlaced()) << step;
+    ASSERT_EQ(PixelsOf(placed.window), PixelsOf(copied.window)) << step;
+    ASSERT_EQ(PixelsOf(placed.s->FreqBitmap), PixelsOf(copied.s->FreqBitmap)) << step;
+  };
+
+  for (Surface* window : {&placed.window, &copied.window}) {
+    window->Resize(694, 508);
+  }
+  PaintClientArea(*placed.s, placed.window, 165, kAll);
+  paintCopied(kAll);
+  frame(kAll);
+  expectSame("frame");
+  frame(kNoSpectrum);
+  frame(kNoSpectrum);
+  expectSame("frozen spectrum");
+  RedrawTimePlot(*placed.s, placed.window, {true, false, false, false});
+  RedrawTimePlot(*copied.s, copied.window, {true, false, false, false});
+  RedrawFreqPlot(*placed.s, placed.window, kNoSpectrum);
+  RedrawFreqPlot(*copied.s, copied.window, kNoSpectrum);
+  expectSame("redraws");
+  frame(kNoSpectrum);
+  expectSame("frame after the redraws");
+  for (Surface* window : {&placed.window, &copied.window}) {
+    window->Resize(901, 633);
+  }
+  PaintClientArea(*placed.s, placed.window, 165, kSpectrumOnly);
+  paintCopied(kSpectrumOnly);
+  expectSame("new size");
+  frame(kSpectrumOnly);
+  frame(kAll);
+  expectSame("frames at the new size");
 }
 
 }  // namespace

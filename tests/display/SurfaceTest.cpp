@@ -213,5 +213,44 @@ TEST(Surface, ResizeKeepsThePenAndAnEqualSizeKeepsThePixels) {
   EXPECT_EQ(s.PenColor(), kPen);
 }
 
+TEST(Surface, APlacedSurfaceDrawsOnItsHostsRegionUntilResized) {
+  Surface host = Blank(8, 6);
+  Surface plot = Blank(3, 2);
+  plot.PlaceOn(host, 4, 3);
+  ASSERT_TRUE(plot.IsPlaced());
+  EXPECT_EQ(plot.Pixel(0, 0), kBack);  // the host's pixels now
+  plot.SetPenColor(kPen);
+  plot.MoveTo(0, 1);
+  plot.LineTo(3, 1);  // clipped at the region's right edge, not the host's
+  plot.SetPixel(3, 0, kBrush);
+  EXPECT_EQ(Picture(host), (std::vector<std::string>{"........", "........", "........", "........",
+                                                     "....###.", "........"}));
+
+  // Onto its own region the copy changes nothing and still counts as shown; elsewhere on the
+  // same host it copies the pixels it had before the copy began.
+  host.TakeChanged();
+  host.Draw(4, 3, plot);
+  EXPECT_EQ(host.TakeChanged(), (PixelRect{4, 3, 7, 5}));
+  host.Draw(3, 4, plot);
+  EXPECT_EQ(Picture(host), (std::vector<std::string>{"........", "........", "........", "........",
+                                                     "......#.", "...###.."}));
+
+  // A copy owns its pixels; a new size ends the placement with black pixels.
+  const Surface copy = plot;
+  EXPECT_FALSE(copy.IsPlaced());
+  EXPECT_EQ(Picture(copy), (std::vector<std::string>{"...", "..#"}));
+  plot.Resize(2, 2);
+  EXPECT_FALSE(plot.IsPlaced());
+  EXPECT_EQ(plot.Pixel(1, 1), Black);
+  EXPECT_EQ(host.Pixel(6, 4), kPen);
+
+  // A region that does not lie wholly on the host is refused.
+  for (const auto& [left, top] : {std::pair{7, 0}, std::pair{-1, 0}, std::pair{0, 5}}) {
+    Surface other = Blank(2, 2);
+    other.PlaceOn(host, left, top);
+    EXPECT_FALSE(other.IsPlaced()) << left << ", " << top;
+  }
+}
+
 }  // namespace
 }  // namespace vscope

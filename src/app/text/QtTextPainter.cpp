@@ -51,7 +51,7 @@ void QtTextPainter::DrawText(Surface& surface, int32_t x, int32_t y, std::string
   const int32_t bottom = std::min(y + metrics.height(), surface.Height());
   for (int32_t row = top; row < bottom; ++row) {
     uint32_t* pixel =
-        surface.Bits() + static_cast<size_t>(row) * static_cast<size_t>(surface.Width());
+        surface.Bits() + static_cast<size_t>(row) * static_cast<size_t>(surface.BytesPerLine() / 4);
     for (int32_t column = 0; column < surface.Width(); ++column) {
       pixel[column] &= 0x00FFFFFFu;
     }

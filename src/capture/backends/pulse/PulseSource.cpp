@@ -22,10 +22,6 @@ void StreamChanged(pa_stream* /*stream*/, void* connection) {
   PulseConnection::NotifyCallback(connection);
 }
 
-void StreamReadable(pa_stream* /*stream*/, size_t /*bytes*/, void* connection) {
-  PulseConnection::NotifyCallback(connection);
-}
-
 class PulseSource final : public FrameSource {
  public:
   PulseSource(std::unique_ptr<PulseConnection> connection, pa_stream* stream, size_t backlogBytes)
@@ -36,7 +32,7 @@ class PulseSource final : public FrameSource {
                    Clock::time_point deadline) {
     const PulseConnection::Lock lock(*connection_);
     pa_stream_set_state_callback(stream_, &StreamChanged, connection_.get());
-    pa_stream_set_read_callback(stream_, &StreamReadable, connection_.get());
+    pa_stream_set_read_callback(stream_, &StreamReadable, this);
     // A stream that the server moved elsewhere would record from a device the user never chose.
     const auto flags =
         static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
@@ -73,19 +69,24 @@ class PulseSource final : public FrameSource {
     }
     const auto deadline = Clock::now() + kLongestWait;
     const PulseConnection::Lock lock(*connection_);
-    for (;;) {
-      const size_t got = Take(dst, frames);
-      if (failed_) {
-        return {0, true};
-      }
-      if (got > 0) {
-        return {got, false};
-      }
-      const bool arrived =
-          connection_->WaitUntil([this] { return !Usable() || Readable() > 0; }, deadline);
-      if (!arrived) {
-        return {};
-      }
+    // The server hands the audio over in the source's own small blocks; waking for each would
+    // cost a switch of threads many times a buffer. Wait for all that is asked, or until the
+    // wait is up, and take what there is then.
+    wantedBytes_ = frames * kFrameBytes;
+    connection_->WaitUntil([this] { return !Usable() || Unread() >= wantedBytes_; }, deadline);
+    wantedBytes_ = 0;
+    const size_t got = Take(dst, frames);
+    if (failed_) {
+      return {0, true};
+    }
+    return {got, false};
+  }
+
+  // On the main loop's thread, with its lock held like every use of the members.
+  static void StreamReadable(pa_stream* /*stream*/, size_t bytes, void* self) {
+    auto* source = static_cast<PulseSource*>(self);
+    if (bytes >= source->wantedBytes_ + source->used_) {
+      source->connection_->Notify();
     }
   }
 
@@ -97,6 +98,12 @@ class PulseSource final : public FrameSource {
   size_t Readable() const {
     const size_t readable = pa_stream_readable_size(stream_);
     return readable == static_cast<size_t>(-1) ? 0 : readable;
+  }
+
+  // What the reader has not taken yet: the stream counts a peeked fragment until it is dropped.
+  size_t Unread() const {
+    const size_t readable = Readable();
+    return readable > used_ ? readable - used_ : 0;
   }
 
   // Copies what has arrived, fragment by fragment, with the lock held.
@@ -171,6 +178,7 @@ class PulseSource final : public FrameSource {
   const uint8_t* fragment_ = nullptr;  // peeked, not yet dropped
   size_t fragmentBytes_ = 0;
   size_t used_ = 0;
+  size_t wantedBytes_ = 0;  // what a waiting Read asks for; 0 while none waits
   bool failed_ = false;
 };
 
