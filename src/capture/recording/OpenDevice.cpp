@@ -127,6 +127,11 @@ void OpenDevice::WaitForRecorded(std::chrono::milliseconds timeout) {
   if (IsManual()) {
     return;  // nothing completes behind a stepped device's back
   }
+  if (timeout <= std::chrono::milliseconds::zero()) {
+    // A wait that has already timed out would still cost the caller a trip through the
+    // scheduler; the caller looks at the buffers itself.
+    return;
+  }
   std::unique_lock lock(mutex_);
   recorded_.wait_for(lock, timeout, [this] { return closed_ || HasUntakenRecording(); });
 }
