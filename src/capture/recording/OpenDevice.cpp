@@ -84,6 +84,9 @@ MMRESULT OpenDevice::Reset() {
   }
   started_ = false;
   wake_.notify_all();
+  if (reading_) {
+    source_->Interrupt();
+  }
   idle_.wait(lock, [this] { return !reading_; });
   bool front = true;
   for (WAVEHDR* header : queue_) {
@@ -225,6 +228,9 @@ void OpenDevice::Shutdown() {
     closed_ = true;
     wake_.notify_all();
     recorded_.notify_all();
+    if (reading_) {
+      source_->Interrupt();
+    }
   }
   if (thread_.joinable()) {
     thread_.join();
