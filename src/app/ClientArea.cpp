@@ -1,8 +1,11 @@
 #include "app/ClientArea.h"
 
+#include <QBackingStore>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWindow>
+#include <cstring>
 
 namespace vscope {
 
@@ -13,9 +16,66 @@ ClientArea::ClientArea(Surface& surface, QWidget* parent) : QWidget(parent), sur
 
 void ClientArea::ShowChanges() {
   const PixelRect r = surface_.TakeChanged();
-  if (!r.Empty()) {
-    update(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+  if (r.Empty()) {
+    return;
   }
+  const QRect rect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  if (ShowDirectly(rect)) {
+    ++shownDirectly_;
+  } else {
+    update(rect);
+  }
+}
+
+// A frame changes the same plots ten times a second. A paint event for them would cost a pass
+// of Qt's repaint machinery, a copy through the painter and, on X11, a round trip to the
+// server; the pixels themselves would be the surface's bytes either way. So where nothing else
+// of the window paints inside `rect` and the store takes the surface's bytes at one device pixel
+// per pixel, the rows go straight into the store between its beginPaint and endPaint and out to
+// the screen. Anything else falls back to a paint event.
+bool ClientArea::ShowDirectly(const QRect& rect) {
+  QWidget* top = window();
+  QWindow* handle = top->windowHandle();
+  QBackingStore* store = backingStore();
+  if (!isVisible() || !updatesEnabled() || handle == nullptr || store == nullptr ||
+      devicePixelRatio() != 1.0 || !this->rect().contains(rect)) {
+    return false;
+  }
+  for (const QObject* child : children()) {
+    const auto* widget = qobject_cast<const QWidget*>(child);
+    if (widget != nullptr && widget->isVisible() && widget->geometry().intersects(rect)) {
+      return false;
+    }
+  }
+  const QRect target(mapTo(top, rect.topLeft()), rect.size());
+  const QRegion region(target);
+  store->beginPaint(region);
+  QPaintDevice* device = store->paintDevice();
+  bool written = false;
+  if (device != nullptr && device->devType() == QInternal::Image) {
+    auto* image = static_cast<QImage*>(device);
+    // The painter copies the surface's bytes as they are into either format (X11 stores use
+    // the premultiplied one at depth 24), so these rows hold what a paint event would leave.
+    const QImage::Format format = image->format();
+    if ((format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied) &&
+        image->devicePixelRatio() == 1.0 && image->rect().contains(target)) {
+      const qsizetype to = image->bytesPerLine();
+      const qsizetype from = surface_.BytesPerLine();
+      uchar* row = image->bits() + target.top() * to + qsizetype{4} * target.left();
+      const auto* source = reinterpret_cast<const uchar*>(surface_.Bits()) + rect.top() * from +
+                           qsizetype{4} * rect.left();
+      const auto bytes = static_cast<size_t>(rect.width()) * 4;
+      for (int y = 0; y < rect.height(); ++y, row += to, source += from) {
+        std::memcpy(row, source, bytes);
+      }
+      written = true;
+    }
+  }
+  store->endPaint();
+  if (written) {
+    store->flush(region, handle);
+  }
+  return written;
 }
 
 void ClientArea::paintEvent(QPaintEvent* event) {
