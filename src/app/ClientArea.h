@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "display/Surface.h"
 
@@ -30,7 +31,7 @@ class ClientArea : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  bool ShowDirectly(const QRect& rect);
+  bool ShowDirectly(const std::vector<QRect>& rects);
 
   Surface& surface_;
   std::function<void()> onSizeChanged_;

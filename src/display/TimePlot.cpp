@@ -54,6 +54,85 @@ void DrawTrace(ScopeState& s, const std::array<int16_t, WindowLength>& samples, 
   }
 }
 
+// Everything the grid's pixels and the bitmap's memory depend on.
+std::array<int64_t, 10> GridKey(const ScopeState& s) {
+  const Surface& b = s.TimeBitmap;
+  return {static_cast<int64_t>(reinterpret_cast<intptr_t>(b.Bits())),
+          b.BytesPerLine(),
+          b.Width(),
+          b.Height(),
+          s.TimeRect.right - s.TimeRect.left,
+          s.TimeRect.bottom - s.TimeRect.top,
+          s.TimeHalfY,
+          s.TimeQuarterY,
+          s.TimeThreeQuarterY,
+          0};
+}
+
+// The dotted grid on `target`, which shows the bitmap's pixels from (left, top) on.
+void DrawGrid(const ScopeState& s, Surface& target, int32_t left, int32_t top) {
+  const int32_t w = s.TimeRect.right - s.TimeRect.left;
+  const int32_t h = s.TimeRect.bottom - s.TimeRect.top;
+  target.SetBrushColor(PlotBackColor);
+  target.SetPenColor(Silver);
+  target.SetPenStyle(PenStyle::Dotted);
+  for (int32_t i = 1; i <= 9; ++i) {
+    const int32_t x = (w * i) / 10;
+    Line(target, x - left, -top, x - left, h - top);
+  }
+  for (const int32_t y : {s.TimeHalfY, s.TimeQuarterY, s.TimeThreeQuarterY}) {
+    Line(target, -left, y - top, w - left, y - top);
+  }
+  target.SetPenStyle(PenStyle::Solid);
+}
+
+void SetScales(ScopeState& s) {
+  const int32_t w = s.TimeRect.right - s.TimeRect.left;
+  const double rate = s.SampleRate;
+  const double timeBase = s.TimeBaseMs;
+
+  s.DecimationStep = 1;
+  s.SamplesPerScreen = nearest(rate * 10.0 * timeBase / 1000.0);
+  if (s.TimeBaseMs == 10.0f) {
+    s.DecimationStep = 4;
+  }
+  if (s.TimeBaseMs == 5.0f) {
+    s.DecimationStep = 2;
+  }
+  s.SamplesShown = nearest(static_cast<double>(s.SamplesPerScreen) / s.DecimationStep);
+  // Without a sample rate (a device with neither rate) there is nothing to spread across the
+  // plot; a zero scale keeps every position finite.
+  const double perScreen = rate * timeBase;
+  s.TimeXScale =
+      perScreen > 0.0 ? static_cast<float>(w * s.DecimationStep * 100.0 / perScreen) : 0.0f;
+}
+
+// The traces of the ticked channels; returns the bitmap pixels each one changed.
+std::array<PixelRect, 2> DrawTraces(ScopeState& s, const CheckBoxStates& boxes) {
+  const int32_t h = s.TimeRect.bottom - s.TimeRect.top;
+  const bool both = boxes.CheckBoxA1 && boxes.CheckBoxA2;
+  if (!boxes.CheckBoxA1 && !boxes.CheckBoxA2) {
+    return {};
+  }
+  const double k = both ? 131072.0 : 65536.0;
+  s.TimeYScale =
+      s.TimeAmpPercent > 0 ? static_cast<float>(h * 100.0 / (s.TimeAmpPercent * k)) : 0.0f;
+  Surface& bitmap = s.TimeBitmap;
+  bitmap.TakeChanged();
+  std::array<PixelRect, 2> changed{};
+  if (both) {
+    DrawTrace(s, s.Ch1Samples, s.Trigger1, {s.TimeQuarterY, 1, s.TimeHalfY - 1}, Yellow);
+    changed[0] = bitmap.TakeChanged();
+    DrawTrace(s, s.Ch2Samples, s.Trigger2, {s.TimeThreeQuarterY, s.TimeHalfY + 1, h - 1}, Lime);
+  } else if (boxes.CheckBoxA1) {
+    DrawTrace(s, s.Ch1Samples, s.Trigger1, {s.TimeHalfY, 1, h - 1}, Yellow);
+  } else {
+    DrawTrace(s, s.Ch2Samples, s.Trigger2, {s.TimeHalfY, 1, h - 1}, Lime);
+  }
+  changed[1] = bitmap.TakeChanged();
+  return changed;
+}
+
 }  // namespace
 
 void ClearTimeBitmap(ScopeState& s) {
@@ -61,6 +140,41 @@ void ClearTimeBitmap(ScopeState& s) {
   bitmap.SetPenColor(PlotBackColor);
   bitmap.SetBrushColor(PlotBackColor);
   bitmap.Rectangle(0, 0, bitmap.Width(), bitmap.Height());
+  s.TimeDamage.holds = PlotDamage::Holds::Plain;
+}
+
+PixelParts RepaintTimeTraces(ScopeState& s, const CheckBoxStates& boxes) {
+  Surface& bitmap = s.TimeBitmap;
+  PixelParts parts;
+  if (!s.TimeDamage.Holds(GridKey(s))) {
+    ClearTimeBitmap(s);
+    DrawTimeTraces(s, boxes);
+    parts.Add({0, 0, bitmap.Width(), bitmap.Height()});
+    return parts;
+  }
+  // The last traces' parts back to the plain plot, then the surface left as the whole clear
+  // and grid leave it.
+  for (const PixelRect& r : s.TimeDamage.traces) {
+    Surface region = Surface::RegionOf(bitmap, r);
+    if (region.Width() == 0) {
+      continue;
+    }
+    region.SetPenColor(PlotBackColor);
+    region.SetBrushColor(PlotBackColor);
+    region.Rectangle(0, 0, region.Width(), region.Height());
+    DrawGrid(s, region, r.left, r.top);
+    parts.Add(r);
+  }
+  bitmap.SetBrushColor(PlotBackColor);
+  bitmap.SetPenColor(Silver);
+  bitmap.SetPenStyle(PenStyle::Solid);
+  bitmap.MoveTo(s.TimeRect.right - s.TimeRect.left, s.TimeThreeQuarterY);
+  SetScales(s);
+  s.TimeDamage.traces = DrawTraces(s, boxes);
+  for (const PixelRect& r : s.TimeDamage.traces) {
+    parts.Add(r);
+  }
+  return parts;
 }
 
 void DrawTimeFrame(const ScopeState& s, Surface& window, const CheckBoxStates& boxes) {
@@ -92,53 +206,14 @@ void DrawTimeFrame(const ScopeState& s, Surface& window, const CheckBoxStates& b
 }
 
 void DrawTimeTraces(ScopeState& s, const CheckBoxStates& boxes) {
-  const int32_t w = s.TimeRect.right - s.TimeRect.left;
-  const int32_t h = s.TimeRect.bottom - s.TimeRect.top;
-  const double rate = s.SampleRate;
-  const double timeBase = s.TimeBaseMs;
-
-  s.DecimationStep = 1;
-  s.SamplesPerScreen = nearest(rate * 10.0 * timeBase / 1000.0);
-  if (s.TimeBaseMs == 10.0f) {
-    s.DecimationStep = 4;
-  }
-  if (s.TimeBaseMs == 5.0f) {
-    s.DecimationStep = 2;
-  }
-  s.SamplesShown = nearest(static_cast<double>(s.SamplesPerScreen) / s.DecimationStep);
-  // Without a sample rate (a device with neither rate) there is nothing to spread across the
-  // plot; a zero scale keeps every position finite.
-  const double perScreen = rate * timeBase;
-  s.TimeXScale =
-      perScreen > 0.0 ? static_cast<float>(w * s.DecimationStep * 100.0 / perScreen) : 0.0f;
-
-  Surface& bitmap = s.TimeBitmap;
-  bitmap.SetBrushColor(PlotBackColor);
-  bitmap.SetPenColor(Silver);
-  bitmap.SetPenStyle(PenStyle::Dotted);
-  for (int32_t i = 1; i <= 9; ++i) {
-    const int32_t x = (w * i) / 10;
-    Line(bitmap, x, 0, x, h);
-  }
-  for (const int32_t y : {s.TimeHalfY, s.TimeQuarterY, s.TimeThreeQuarterY}) {
-    Line(bitmap, 0, y, w, y);
-  }
-  bitmap.SetPenStyle(PenStyle::Solid);
-
-  const bool both = boxes.CheckBoxA1 && boxes.CheckBoxA2;
-  if (!boxes.CheckBoxA1 && !boxes.CheckBoxA2) {
-    return;
-  }
-  const double k = both ? 131072.0 : 65536.0;
-  s.TimeYScale =
-      s.TimeAmpPercent > 0 ? static_cast<float>(h * 100.0 / (s.TimeAmpPercent * k)) : 0.0f;
-  if (both) {
-    DrawTrace(s, s.Ch1Samples, s.Trigger1, {s.TimeQuarterY, 1, s.TimeHalfY - 1}, Yellow);
-    DrawTrace(s, s.Ch2Samples, s.Trigger2, {s.TimeThreeQuarterY, s.TimeHalfY + 1, h - 1}, Lime);
-  } else if (boxes.CheckBoxA1) {
-    DrawTrace(s, s.Ch1Samples, s.Trigger1, {s.TimeHalfY, 1, h - 1}, Yellow);
+  const bool plain = s.TimeDamage.holds == PlotDamage::Holds::Plain;
+  SetScales(s);
+  DrawGrid(s, s.TimeBitmap, 0, 0);
+  const std::array<PixelRect, 2> traces = DrawTraces(s, boxes);
+  if (plain) {
+    s.TimeDamage = {PlotDamage::Holds::Traces, GridKey(s), traces};
   } else {
-    DrawTrace(s, s.Ch2Samples, s.Trigger2, {s.TimeHalfY, 1, h - 1}, Lime);
+    s.TimeDamage.holds = PlotDamage::Holds::Unknown;
   }
 }
 
