@@ -55,19 +55,9 @@ void DrawTrace(ScopeState& s, const std::array<float, SpectrumLength>& magnitude
   }
 }
 
-// Everything the grid's pixels and the bitmap's memory depend on.
-std::array<int64_t, 10> GridKey(const ScopeState& s) {
-  const Surface& b = s.FreqBitmap;
-  return {static_cast<int64_t>(reinterpret_cast<intptr_t>(b.Bits())),
-          b.BytesPerLine(),
-          b.Width(),
-          b.Height(),
-          s.FreqRect.right - s.FreqRect.left,
-          s.FreqRect.bottom - s.FreqRect.top,
-          s.FreqAmpPercent,
-          0,
-          0,
-          0};
+PlotDamage::GridKey GridKey(const ScopeState& s) {
+  return PlotGridKey(s.FreqBitmap, s.FreqRect.right - s.FreqRect.left,
+                     s.FreqRect.bottom - s.FreqRect.top, {s.FreqAmpPercent, 0, 0, 0});
 }
 
 // The dotted dB and frequency grid on `target`, which shows the bitmap's pixels from
@@ -145,46 +135,22 @@ int32_t MinLevel(int32_t maxLevel) {
 }
 
 void ClearFreqBitmap(ScopeState& s) {
-  Surface& bitmap = s.FreqBitmap;
-  bitmap.SetPenColor(PlotBackColor);
-  bitmap.SetBrushColor(PlotBackColor);
-  bitmap.Rectangle(0, 0, bitmap.Width(), bitmap.Height());
-  s.FreqDamage.holds = PlotDamage::Holds::Plain;
+  ClearPlotBitmap(s.FreqBitmap, s.FreqDamage);
 }
 
 PixelParts RepaintSpectrum(ScopeState& s, const CheckBoxStates& boxes) {
-  Surface& bitmap = s.FreqBitmap;
-  PixelParts parts;
-  if (!s.FreqDamage.Holds(GridKey(s))) {
-    ClearFreqBitmap(s);
-    DrawSpectrum(s, boxes);
-    parts.Add({0, 0, bitmap.Width(), bitmap.Height()});
-    return parts;
-  }
-  // The last spectra's parts back to the plain plot, then the surface left as the whole clear
-  // and grid leave it.
+  // The scales first: the dB grid is placed by them.
   SetScales(s);
-  for (const PixelRect& r : s.FreqDamage.traces) {
-    Surface region = Surface::RegionOf(bitmap, r);
-    if (region.Width() == 0) {
-      continue;
-    }
-    region.SetPenColor(PlotBackColor);
-    region.SetBrushColor(PlotBackColor);
-    region.Rectangle(0, 0, region.Width(), region.Height());
-    DrawGrid(s, region, r.left, r.top);
-    parts.Add(r);
-  }
-  bitmap.SetBrushColor(PlotBackColor);
-  bitmap.SetPenColor(Silver);
-  bitmap.SetPenStyle(PenStyle::Solid);
   const int32_t w = s.FreqRect.right - s.FreqRect.left;
-  bitmap.MoveTo((w * 9) / 10, s.FreqRect.bottom - s.FreqRect.top);
-  s.FreqDamage.traces = DrawTraces(s, boxes);
-  for (const PixelRect& r : s.FreqDamage.traces) {
-    parts.Add(r);
-  }
-  return parts;
+  return RepaintPlot(
+      s.FreqBitmap, s.FreqDamage,
+      {GridKey(s),
+       [&] {
+         ClearFreqBitmap(s);
+         DrawSpectrum(s, boxes);
+       },
+       [&](Surface& target, int32_t left, int32_t top) { DrawGrid(s, target, left, top); },
+       (w * 9) / 10, s.FreqRect.bottom - s.FreqRect.top, [&] { return DrawTraces(s, boxes); }});
 }
 
 void DrawFreqFrame(ScopeState& s, Surface& window) {
@@ -213,15 +179,9 @@ void DrawFreqFrame(ScopeState& s, Surface& window) {
 }
 
 void DrawSpectrum(ScopeState& s, const CheckBoxStates& boxes) {
-  const bool plain = s.FreqDamage.holds == PlotDamage::Holds::Plain;
   SetScales(s);
   DrawGrid(s, s.FreqBitmap, 0, 0);
-  const std::array<PixelRect, 2> traces = DrawTraces(s, boxes);
-  if (plain) {
-    s.FreqDamage = {PlotDamage::Holds::Traces, GridKey(s), traces};
-  } else {
-    s.FreqDamage.holds = PlotDamage::Holds::Unknown;
-  }
+  s.FreqDamage.NoteDrawn(GridKey(s), DrawTraces(s, boxes));
 }
 
 std::string RedrawFreqPlot(ScopeState& s, Surface& window, const CheckBoxStates& boxes) {

@@ -54,19 +54,10 @@ void DrawTrace(ScopeState& s, const std::array<int16_t, WindowLength>& samples, 
   }
 }
 
-// Everything the grid's pixels and the bitmap's memory depend on.
-std::array<int64_t, 10> GridKey(const ScopeState& s) {
-  const Surface& b = s.TimeBitmap;
-  return {static_cast<int64_t>(reinterpret_cast<intptr_t>(b.Bits())),
-          b.BytesPerLine(),
-          b.Width(),
-          b.Height(),
-          s.TimeRect.right - s.TimeRect.left,
-          s.TimeRect.bottom - s.TimeRect.top,
-          s.TimeHalfY,
-          s.TimeQuarterY,
-          s.TimeThreeQuarterY,
-          0};
+PlotDamage::GridKey GridKey(const ScopeState& s) {
+  return PlotGridKey(s.TimeBitmap, s.TimeRect.right - s.TimeRect.left,
+                     s.TimeRect.bottom - s.TimeRect.top,
+                     {s.TimeHalfY, s.TimeQuarterY, s.TimeThreeQuarterY, 0});
 }
 
 // The dotted grid on `target`, which shows the bitmap's pixels from (left, top) on.
@@ -136,45 +127,23 @@ std::array<PixelRect, 2> DrawTraces(ScopeState& s, const CheckBoxStates& boxes) 
 }  // namespace
 
 void ClearTimeBitmap(ScopeState& s) {
-  Surface& bitmap = s.TimeBitmap;
-  bitmap.SetPenColor(PlotBackColor);
-  bitmap.SetBrushColor(PlotBackColor);
-  bitmap.Rectangle(0, 0, bitmap.Width(), bitmap.Height());
-  s.TimeDamage.holds = PlotDamage::Holds::Plain;
+  ClearPlotBitmap(s.TimeBitmap, s.TimeDamage);
 }
 
 PixelParts RepaintTimeTraces(ScopeState& s, const CheckBoxStates& boxes) {
-  Surface& bitmap = s.TimeBitmap;
-  PixelParts parts;
-  if (!s.TimeDamage.Holds(GridKey(s))) {
-    ClearTimeBitmap(s);
-    DrawTimeTraces(s, boxes);
-    parts.Add({0, 0, bitmap.Width(), bitmap.Height()});
-    return parts;
-  }
-  // The last traces' parts back to the plain plot, then the surface left as the whole clear
-  // and grid leave it.
-  for (const PixelRect& r : s.TimeDamage.traces) {
-    Surface region = Surface::RegionOf(bitmap, r);
-    if (region.Width() == 0) {
-      continue;
-    }
-    region.SetPenColor(PlotBackColor);
-    region.SetBrushColor(PlotBackColor);
-    region.Rectangle(0, 0, region.Width(), region.Height());
-    DrawGrid(s, region, r.left, r.top);
-    parts.Add(r);
-  }
-  bitmap.SetBrushColor(PlotBackColor);
-  bitmap.SetPenColor(Silver);
-  bitmap.SetPenStyle(PenStyle::Solid);
-  bitmap.MoveTo(s.TimeRect.right - s.TimeRect.left, s.TimeThreeQuarterY);
-  SetScales(s);
-  s.TimeDamage.traces = DrawTraces(s, boxes);
-  for (const PixelRect& r : s.TimeDamage.traces) {
-    parts.Add(r);
-  }
-  return parts;
+  return RepaintPlot(
+      s.TimeBitmap, s.TimeDamage,
+      {GridKey(s),
+       [&] {
+         ClearTimeBitmap(s);
+         DrawTimeTraces(s, boxes);
+       },
+       [&](Surface& target, int32_t left, int32_t top) { DrawGrid(s, target, left, top); },
+       s.TimeRect.right - s.TimeRect.left, s.TimeThreeQuarterY,
+       [&] {
+         SetScales(s);
+         return DrawTraces(s, boxes);
+       }});
 }
 
 void DrawTimeFrame(const ScopeState& s, Surface& window, const CheckBoxStates& boxes) {
@@ -206,15 +175,9 @@ void DrawTimeFrame(const ScopeState& s, Surface& window, const CheckBoxStates& b
 }
 
 void DrawTimeTraces(ScopeState& s, const CheckBoxStates& boxes) {
-  const bool plain = s.TimeDamage.holds == PlotDamage::Holds::Plain;
   SetScales(s);
   DrawGrid(s, s.TimeBitmap, 0, 0);
-  const std::array<PixelRect, 2> traces = DrawTraces(s, boxes);
-  if (plain) {
-    s.TimeDamage = {PlotDamage::Holds::Traces, GridKey(s), traces};
-  } else {
-    s.TimeDamage.holds = PlotDamage::Holds::Unknown;
-  }
+  s.TimeDamage.NoteDrawn(GridKey(s), DrawTraces(s, boxes));
 }
 
 std::string RedrawTimePlot(ScopeState& s, Surface& window, const CheckBoxStates& boxes) {
