@@ -3,7 +3,9 @@
 // 100 ms of audio it shows; the counter share_of_100ms_pct is the frame's share of that
 // (the aim is 1 % or less). The frame without its spectrum runs beside it for comparison, and
 // so does the frame with plot bitmaps of their own, copied onto the window as before the plots
-// were drawn in place.
+// were drawn in place, and the frame that clears both plots whole, as before frames put back
+// only what the last traces covered. These tones are loud, so their traces cover most of each
+// plot; a quieter input leaves more of the plots alone.
 
 #include <benchmark/benchmark.h>
 
@@ -61,7 +63,7 @@ double ThreadCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-enum class Plots { InPlace, Copied };
+enum class Plots { InPlace, Copied, ClearedWhole };
 
 void RunFrames(benchmark::State& state, const CheckBoxStates& boxes, Plots plots = Plots::InPlace) {
   const auto frames = MakeFrames();
@@ -83,6 +85,10 @@ void RunFrames(benchmark::State& state, const CheckBoxStates& boxes, Plots plots
     s->Ch1Samples = frames->ch1[static_cast<size_t>(next)];
     s->Ch2Samples = frames->ch2[static_cast<size_t>(next)];
     next = (next + 1) % FrameCount;
+    if (plots == Plots::ClearedWhole) {
+      s->TimeDamage = {};
+      s->FreqDamage = {};
+    }
     state.ResumeTiming();
 
     const double start = ThreadCpuSeconds();
@@ -105,10 +111,14 @@ void BM_ProcessFrameWithoutSpectrum(benchmark::State& state) {
 void BM_ProcessFrameCopyingBitmaps(benchmark::State& state) {
   RunFrames(state, CheckBoxStates{}, Plots::Copied);
 }
+void BM_ProcessFrameClearingWholePlots(benchmark::State& state) {
+  RunFrames(state, CheckBoxStates{}, Plots::ClearedWhole);
+}
 
 BENCHMARK(BM_ProcessFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProcessFrameWithoutSpectrum)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProcessFrameCopyingBitmaps)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProcessFrameClearingWholePlots)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vscope

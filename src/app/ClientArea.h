@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QWidget>
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "display/Surface.h"
 
@@ -20,14 +22,20 @@ class ClientArea : public QWidget {
   }
   // Shows the part of the surface that drawing changed since the last call.
   void ShowChanges();
+  // How many ShowChanges calls put their pixels on the window's backing store themselves,
+  // without a paint event.
+  uint64_t ShownDirectly() const { return shownDirectly_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  bool ShowDirectly(const std::vector<QRect>& rects);
+
   Surface& surface_;
   std::function<void()> onSizeChanged_;
+  uint64_t shownDirectly_ = 0;
 };
 
 }  // namespace vscope

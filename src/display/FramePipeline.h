@@ -13,7 +13,7 @@ void BlitPlots(const ScopeState& s, Surface& window);
 // One displayed frame from the channel windows: trigger search, the spectra and their plot
 // when a spectrum box is ticked (otherwise FreqBitmap keeps its last image), the time plot,
 // and both bitmaps copied onto the window. The frame decorations stay as they are; the
-// window's changed area is the union of the two plot rectangles (Surface::TakeChanged).
+// window's changed parts (Surface::TakeChangedParts) are those of the plots that changed.
 void ProcessFrame(ScopeState& s, Surface& window, const CheckBoxStates& boxes);
 
 }  // namespace vscope

@@ -55,6 +55,63 @@ void DrawTrace(ScopeState& s, const std::array<float, SpectrumLength>& magnitude
   }
 }
 
+PlotDamage::GridKey GridKey(const ScopeState& s) {
+  return PlotGridKey(s.FreqBitmap, s.FreqRect.right - s.FreqRect.left,
+                     s.FreqRect.bottom - s.FreqRect.top, {s.FreqAmpPercent, 0, 0, 0});
+}
+
+// The dotted dB and frequency grid on `target`, which shows the bitmap's pixels from
+// (left, top) on.
+void DrawGrid(const ScopeState& s, Surface& target, int32_t left, int32_t top) {
+  const int32_t w = s.FreqRect.right - s.FreqRect.left;
+  const int32_t h = s.FreqRect.bottom - s.FreqRect.top;
+  target.SetBrushColor(PlotBackColor);
+  target.SetPenColor(Silver);
+  target.SetPenStyle(PenStyle::Dotted);
+  const int32_t maxLevel = MaxLevel(s.FreqAmpPercent);
+  const int32_t minLevel = MinLevel(maxLevel);
+  for (int32_t i = 0; i < DbSteps; ++i) {
+    if (StepShown(i, minLevel, maxLevel)) {
+      const int32_t y = h - nearest(DbLevel(i) * static_cast<double>(s.FreqYScale));
+      Line(target, -left, y - top, w - left, y - top);
+    }
+  }
+  for (int32_t i = 1; i <= 9; ++i) {
+    const int32_t x = (w * i) / 10;
+    Line(target, x - left, -top, x - left, h - top);
+  }
+  target.SetPenStyle(PenStyle::Solid);
+}
+
+void SetScales(ScopeState& s) {
+  const int32_t w = s.FreqRect.right - s.FreqRect.left;
+  const int32_t h = s.FreqRect.bottom - s.FreqRect.top;
+  const double span = s.FreqSpanKHz * 1000.0;
+  s.FreqXScale = span > 0.0 ? static_cast<float>(w / span) : 0.0f;
+  s.HarmonicsShown = nearest(span / BinWidthHz);
+  s.FreqYScale = FreqYScaleFor(h, s.FreqAmpPercent);
+  s.FreqYScale2 = s.FreqYScale;
+  if (s.FreqSpanKHz == 20 && s.SampleRate <= 22050) {
+    s.HarmonicsShown = 1022;
+  }
+}
+
+// The spectra of the ticked channels; returns the bitmap pixels each one changed.
+std::array<PixelRect, 2> DrawTraces(ScopeState& s, const CheckBoxStates& boxes) {
+  Surface& bitmap = s.FreqBitmap;
+  bitmap.TakeChanged();
+  std::array<PixelRect, 2> changed{};
+  if (boxes.CheckBoxF1) {
+    DrawTrace(s, s.Mag1, s.FreqYScale, Yellow);
+    changed[0] = bitmap.TakeChanged();
+  }
+  if (boxes.CheckBoxF2) {
+    DrawTrace(s, s.Mag2, s.FreqYScale2, Lime);
+    changed[1] = bitmap.TakeChanged();
+  }
+  return changed;
+}
+
 }  // namespace
 
 int32_t DbLevel(int32_t i) {
@@ -78,10 +135,22 @@ int32_t MinLevel(int32_t maxLevel) {
 }
 
 void ClearFreqBitmap(ScopeState& s) {
-  Surface& bitmap = s.FreqBitmap;
-  bitmap.SetPenColor(PlotBackColor);
-  bitmap.SetBrushColor(PlotBackColor);
-  bitmap.Rectangle(0, 0, bitmap.Width(), bitmap.Height());
+  ClearPlotBitmap(s.FreqBitmap, s.FreqDamage);
+}
+
+PixelParts RepaintSpectrum(ScopeState& s, const CheckBoxStates& boxes) {
+  // The scales first: the dB grid is placed by them.
+  SetScales(s);
+  const int32_t w = s.FreqRect.right - s.FreqRect.left;
+  return RepaintPlot(
+      s.FreqBitmap, s.FreqDamage,
+      {GridKey(s),
+       [&] {
+         ClearFreqBitmap(s);
+         DrawSpectrum(s, boxes);
+       },
+       [&](Surface& target, int32_t left, int32_t top) { DrawGrid(s, target, left, top); },
+       (w * 9) / 10, s.FreqRect.bottom - s.FreqRect.top, [&] { return DrawTraces(s, boxes); }});
 }
 
 void DrawFreqFrame(ScopeState& s, Surface& window) {
@@ -110,41 +179,9 @@ void DrawFreqFrame(ScopeState& s, Surface& window) {
 }
 
 void DrawSpectrum(ScopeState& s, const CheckBoxStates& boxes) {
-  const int32_t w = s.FreqRect.right - s.FreqRect.left;
-  const int32_t h = s.FreqRect.bottom - s.FreqRect.top;
-  const double span = s.FreqSpanKHz * 1000.0;
-  s.FreqXScale = span > 0.0 ? static_cast<float>(w / span) : 0.0f;
-  s.HarmonicsShown = nearest(span / BinWidthHz);
-  s.FreqYScale = FreqYScaleFor(h, s.FreqAmpPercent);
-  s.FreqYScale2 = s.FreqYScale;
-  if (s.FreqSpanKHz == 20 && s.SampleRate <= 22050) {
-    s.HarmonicsShown = 1022;
-  }
-
-  Surface& bitmap = s.FreqBitmap;
-  bitmap.SetBrushColor(PlotBackColor);
-  bitmap.SetPenColor(Silver);
-  bitmap.SetPenStyle(PenStyle::Dotted);
-  const int32_t maxLevel = MaxLevel(s.FreqAmpPercent);
-  const int32_t minLevel = MinLevel(maxLevel);
-  for (int32_t i = 0; i < DbSteps; ++i) {
-    if (StepShown(i, minLevel, maxLevel)) {
-      const int32_t y = h - nearest(DbLevel(i) * static_cast<double>(s.FreqYScale));
-      Line(bitmap, 0, y, w, y);
-    }
-  }
-  for (int32_t i = 1; i <= 9; ++i) {
-    const int32_t x = (w * i) / 10;
-    Line(bitmap, x, 0, x, h);
-  }
-  bitmap.SetPenStyle(PenStyle::Solid);
-
-  if (boxes.CheckBoxF1) {
-    DrawTrace(s, s.Mag1, s.FreqYScale, Yellow);
-  }
-  if (boxes.CheckBoxF2) {
-    DrawTrace(s, s.Mag2, s.FreqYScale2, Lime);
-  }
+  SetScales(s);
+  DrawGrid(s, s.FreqBitmap, 0, 0);
+  s.FreqDamage.NoteDrawn(GridKey(s), DrawTraces(s, boxes));
 }
 
 std::string RedrawFreqPlot(ScopeState& s, Surface& window, const CheckBoxStates& boxes) {

@@ -30,6 +30,10 @@ void DrawFreqFrame(ScopeState& s, Surface& window);
 // before the first frame) are drawn at zero magnitude.
 void DrawSpectrum(ScopeState& s, const CheckBoxStates& boxes);
 
+// ClearFreqBitmap and DrawSpectrum in one, for a frame: the same pixels, where the bitmap still
+// holds the grid and spectra of the last such call, by putting back just the parts those
+// spectra covered. Returns the parts of the bitmap that changed.
+PixelParts RepaintSpectrum(ScopeState& s, const CheckBoxStates& boxes);
 // The complete redraw: clear, frame, spectrum, and the bitmap copied into FreqRect. Returns
 // the caption of LabFreqPoints, "Displayed Harmonics - " and the count.
 std::string RedrawFreqPlot(ScopeState& s, Surface& window, const CheckBoxStates& boxes);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -146,11 +147,13 @@ inline void Surface::LineInside(int32_t x1, int32_t y1) {
   }
   const PixelRect box{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 1,
                       std::max(y0, y1) + 1};
-  changed_ =
-      changed_.Empty()
+  PixelRect& changed = changed_.box;
+  changed =
+      changed.Empty()
           ? box
-          : PixelRect{std::min(changed_.left, box.left), std::min(changed_.top, box.top),
-                      std::max(changed_.right, box.right), std::max(changed_.bottom, box.bottom)};
+          : PixelRect{std::min(changed.left, box.left), std::min(changed.top, box.top),
+                      std::max(changed.right, box.right), std::max(changed.bottom, box.bottom)};
+  changed_.partsCover = false;
   const int32_t dx = x1 - x0;
   const int32_t dy = y1 - y0;
   const bool xMajor = std::abs(dx) >= std::abs(dy);
@@ -311,9 +314,7 @@ void Surface::Draw(int32_t x, int32_t y, const Surface& source) {
     return;
   }
   // A bitmap placed on this very region already shows its pixels here.
-  const bool inPlace = x >= 0 && y >= 0 && source.stride_ == stride_ &&
-                       source.base_ == base_ + static_cast<ptrdiff_t>(y) * stride_ + x;
-  if (!inPlace) {
+  if (!Shows(x, y, source)) {
     // Pixels that share memory with this surface (itself, or a bitmap placed elsewhere on it)
     // are copied from a snapshot, so no row is read after it was overwritten.
     const Surface copy = Overlaps(source) ? Surface(source) : Surface();
@@ -331,9 +332,68 @@ void Surface::Draw(int32_t x, int32_t y, const Surface& source) {
 }
 
 PixelRect Surface::TakeChanged() {
-  const PixelRect taken = changed_;
+  const PixelRect taken = changed_.box;
   changed_ = {};
   return taken;
+}
+
+PixelParts Surface::TakeChangedParts() {
+  PixelParts taken = changed_.parts;
+  if (!changed_.partsCover) {
+    taken = {};
+    taken.Add(changed_.box);
+  }
+  changed_ = {};
+  return taken;
+}
+
+bool Surface::Shows(int32_t x, int32_t y, const Surface& source) const {
+  return x >= 0 && y >= 0 && source.stride_ == stride_ &&
+         source.base_ == base_ + static_cast<ptrdiff_t>(y) * stride_ + x;
+}
+
+namespace {
+
+PixelRect Union(const PixelRect& a, const PixelRect& b) {
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+          std::max(a.bottom, b.bottom)};
+}
+
+int64_t Area(const PixelRect& r) {
+  return int64_t{r.right - r.left} * int64_t{r.bottom - r.top};
+}
+
+// Whether the rectangles overlap or touch along an edge.
+bool Meet(const PixelRect& a, const PixelRect& b) {
+  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+}  // namespace
+
+void PixelParts::Add(const PixelRect& r) {
+  if (r.Empty()) {
+    return;
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    if (Meet(rects[static_cast<size_t>(i)], r)) {
+      rects[static_cast<size_t>(i)] = Union(rects[static_cast<size_t>(i)], r);
+      return;
+    }
+  }
+  if (count < Most) {
+    rects[static_cast<size_t>(count++)] = r;
+    return;
+  }
+  size_t best = 0;
+  int64_t bestGrowth = INT64_MAX;
+  for (size_t i = 0; i < rects.size(); ++i) {
+    const int64_t growth = Area(Union(rects[i], r)) - Area(rects[i]);
+    if (growth < bestGrowth) {
+      bestGrowth = growth;
+      best = i;
+    }
+  }
+  rects[best] = Union(rects[best], r);
 }
 
 void Surface::FillClipped(int64_t left, int64_t top, int64_t right, int64_t bottom, Rgb colour) {
@@ -365,12 +425,8 @@ void Surface::NoteChanged(int64_t left, int64_t top, int64_t right, int64_t bott
   // Clipped to the surface, so every edge fits 32 bits.
   const PixelRect r{static_cast<int32_t>(c.left), static_cast<int32_t>(c.top),
                     static_cast<int32_t>(c.right), static_cast<int32_t>(c.bottom)};
-  if (changed_.Empty()) {
-    changed_ = r;
-    return;
-  }
-  changed_ = {std::min(changed_.left, r.left), std::min(changed_.top, r.top),
-              std::max(changed_.right, r.right), std::max(changed_.bottom, r.bottom)};
+  changed_.box = changed_.box.Empty() ? r : Union(changed_.box, r);
+  changed_.parts.Add(r);
 }
 
 }  // namespace vscope

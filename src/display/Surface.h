@@ -24,6 +24,7 @@
 //   text's cell with the brush colour; with a clear brush it draws the glyphs only.
 // - Whatever falls outside the surface is clipped silently.
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,18 @@ struct PixelRect {
   int32_t bottom = 0;
   bool Empty() const { return right <= left || bottom <= top; }
   bool operator==(const PixelRect&) const = default;
+};
+
+// A few rectangles that together cover what changed; they may overlap.
+struct PixelParts {
+  static constexpr int32_t Most = 4;
+  std::array<PixelRect, Most> rects{};
+  int32_t count = 0;
+  const PixelRect* begin() const { return rects.data(); }
+  const PixelRect* end() const { return rects.data() + count; }
+  // Adds r, merged into a rectangle it meets, or into the one that grows least once all are
+  // in use.
+  void Add(const PixelRect& r);
 };
 
 enum class PenStyle { Solid, Dotted };
@@ -67,6 +80,13 @@ class Surface {
   // Resize of the host ends the arrangement: place again before drawing) and outlive the
   // placement; Resize or assign this surface to end it.
   void PlaceOn(Surface& host, int32_t left, int32_t top);
+  // A surface on `region` of host's pixels, drawing straight into them like a placed one, also
+  // where the host is itself placed; 0 x 0 where the region does not lie wholly on the host.
+  // For a short while, during which the host keeps its size.
+  static Surface RegionOf(Surface& host, const PixelRect& region);
+  // Whether `source` drawn with its top-left pixel on (x, y) would land on its own pixels: a
+  // bitmap placed on that very region.
+  bool Shows(int32_t x, int32_t y, const Surface& source) const;
   bool IsPlaced() const { return base_ != pixels_.data(); }
   int32_t Width() const { return width_; }
   int32_t Height() const { return height_; }
@@ -102,6 +122,11 @@ class Surface {
   // The bounding box of the pixels changed since the last call (possibly a little more),
   // so a window can show just that part. Empty when nothing was drawn.
   PixelRect TakeChanged();
+  // The same changes as a few rectangles, which may cover less than their bounding box; both
+  // calls start the next record.
+  PixelParts TakeChangedParts();
+  // Records `r` as changed: for pixels of this surface that a surface placed on it changed.
+  void MarkChanged(const PixelRect& r) { NoteChanged(r.left, r.top, r.right, r.bottom); }
 
  private:
   // Both clip to the surface, so any 64-bit edges are fine.
@@ -130,7 +155,14 @@ class Surface {
   TextPainter* textPainter_ = nullptr;
   int32_t penX_ = 0;
   int32_t penY_ = 0;
-  PixelRect changed_;
+  // What changed since the last take: the bounding box always, and the parts as long as every
+  // change went through NoteChanged (a line walk only widens the box).
+  struct Changes {
+    PixelRect box;
+    PixelParts parts;
+    bool partsCover = true;
+  };
+  Changes changed_;
 };
 
 }  // namespace vscope

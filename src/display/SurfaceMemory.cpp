@@ -110,6 +110,20 @@ void Surface::PlaceOn(Surface& host, int32_t left, int32_t top) {
   changed_ = {};
 }
 
+Surface Surface::RegionOf(Surface& host, const PixelRect& region) {
+  Surface view;
+  if (region.Empty() || region.left < 0 || region.top < 0 || region.right > host.width_ ||
+      region.bottom > host.height_) {
+    return view;
+  }
+  view.width_ = region.right - region.left;
+  view.height_ = region.bottom - region.top;
+  view.stride_ = host.stride_;
+  view.base_ = host.base_ + static_cast<size_t>(region.top) * static_cast<size_t>(host.stride_) +
+               static_cast<size_t>(region.left);
+  return view;
+}
+
 bool Surface::Overlaps(const Surface& source) const {
   if (width_ == 0 || height_ == 0 || source.width_ == 0 || source.height_ == 0) {
     return false;

@@ -54,13 +54,96 @@ void DrawTrace(ScopeState& s, const std::array<int16_t, WindowLength>& samples, 
   }
 }
 
+PlotDamage::GridKey GridKey(const ScopeState& s) {
+  return PlotGridKey(s.TimeBitmap, s.TimeRect.right - s.TimeRect.left,
+                     s.TimeRect.bottom - s.TimeRect.top,
+                     {s.TimeHalfY, s.TimeQuarterY, s.TimeThreeQuarterY, 0});
+}
+
+// The dotted grid on `target`, which shows the bitmap's pixels from (left, top) on.
+void DrawGrid(const ScopeState& s, Surface& target, int32_t left, int32_t top) {
+  const int32_t w = s.TimeRect.right - s.TimeRect.left;
+  const int32_t h = s.TimeRect.bottom - s.TimeRect.top;
+  target.SetBrushColor(PlotBackColor);
+  target.SetPenColor(Silver);
+  target.SetPenStyle(PenStyle::Dotted);
+  for (int32_t i = 1; i <= 9; ++i) {
+    const int32_t x = (w * i) / 10;
+    Line(target, x - left, -top, x - left, h - top);
+  }
+  for (const int32_t y : {s.TimeHalfY, s.TimeQuarterY, s.TimeThreeQuarterY}) {
+    Line(target, -left, y - top, w - left, y - top);
+  }
+  target.SetPenStyle(PenStyle::Solid);
+}
+
+void SetScales(ScopeState& s) {
+  const int32_t w = s.TimeRect.right - s.TimeRect.left;
+  const double rate = s.SampleRate;
+  const double timeBase = s.TimeBaseMs;
+
+  s.DecimationStep = 1;
+  s.SamplesPerScreen = nearest(rate * 10.0 * timeBase / 1000.0);
+  if (s.TimeBaseMs == 10.0f) {
+    s.DecimationStep = 4;
+  }
+  if (s.TimeBaseMs == 5.0f) {
+    s.DecimationStep = 2;
+  }
+  s.SamplesShown = nearest(static_cast<double>(s.SamplesPerScreen) / s.DecimationStep);
+  // Without a sample rate (a device with neither rate) there is nothing to spread across the
+  // plot; a zero scale keeps every position finite.
+  const double perScreen = rate * timeBase;
+  s.TimeXScale =
+      perScreen > 0.0 ? static_cast<float>(w * s.DecimationStep * 100.0 / perScreen) : 0.0f;
+}
+
+// The traces of the ticked channels; returns the bitmap pixels each one changed.
+std::array<PixelRect, 2> DrawTraces(ScopeState& s, const CheckBoxStates& boxes) {
+  const int32_t h = s.TimeRect.bottom - s.TimeRect.top;
+  const bool both = boxes.CheckBoxA1 && boxes.CheckBoxA2;
+  if (!boxes.CheckBoxA1 && !boxes.CheckBoxA2) {
+    return {};
+  }
+  const double k = both ? 131072.0 : 65536.0;
+  s.TimeYScale =
+      s.TimeAmpPercent > 0 ? static_cast<float>(h * 100.0 / (s.TimeAmpPercent * k)) : 0.0f;
+  Surface& bitmap = s.TimeBitmap;
+  bitmap.TakeChanged();
+  std::array<PixelRect, 2> changed{};
+  if (both) {
+    DrawTrace(s, s.Ch1Samples, s.Trigger1, {s.TimeQuarterY, 1, s.TimeHalfY - 1}, Yellow);
+    changed[0] = bitmap.TakeChanged();
+    DrawTrace(s, s.Ch2Samples, s.Trigger2, {s.TimeThreeQuarterY, s.TimeHalfY + 1, h - 1}, Lime);
+  } else if (boxes.CheckBoxA1) {
+    DrawTrace(s, s.Ch1Samples, s.Trigger1, {s.TimeHalfY, 1, h - 1}, Yellow);
+  } else {
+    DrawTrace(s, s.Ch2Samples, s.Trigger2, {s.TimeHalfY, 1, h - 1}, Lime);
+  }
+  changed[1] = bitmap.TakeChanged();
+  return changed;
+}
+
 }  // namespace
 
 void ClearTimeBitmap(ScopeState& s) {
-  Surface& bitmap = s.TimeBitmap;
-  bitmap.SetPenColor(PlotBackColor);
-  bitmap.SetBrushColor(PlotBackColor);
-  bitmap.Rectangle(0, 0, bitmap.Width(), bitmap.Height());
+  ClearPlotBitmap(s.TimeBitmap, s.TimeDamage);
+}
+
+PixelParts RepaintTimeTraces(ScopeState& s, const CheckBoxStates& boxes) {
+  return RepaintPlot(
+      s.TimeBitmap, s.TimeDamage,
+      {GridKey(s),
+       [&] {
+         ClearTimeBitmap(s);
+         DrawTimeTraces(s, boxes);
+       },
+       [&](Surface& target, int32_t left, int32_t top) { DrawGrid(s, target, left, top); },
+       s.TimeRect.right - s.TimeRect.left, s.TimeThreeQuarterY,
+       [&] {
+         SetScales(s);
+         return DrawTraces(s, boxes);
+       }});
 }
 
 void DrawTimeFrame(const ScopeState& s, Surface& window, const CheckBoxStates& boxes) {
@@ -92,54 +175,9 @@ void DrawTimeFrame(const ScopeState& s, Surface& window, const CheckBoxStates& b
 }
 
 void DrawTimeTraces(ScopeState& s, const CheckBoxStates& boxes) {
-  const int32_t w = s.TimeRect.right - s.TimeRect.left;
-  const int32_t h = s.TimeRect.bottom - s.TimeRect.top;
-  const double rate = s.SampleRate;
-  const double timeBase = s.TimeBaseMs;
-
-  s.DecimationStep = 1;
-  s.SamplesPerScreen = nearest(rate * 10.0 * timeBase / 1000.0);
-  if (s.TimeBaseMs == 10.0f) {
-    s.DecimationStep = 4;
-  }
-  if (s.TimeBaseMs == 5.0f) {
-    s.DecimationStep = 2;
-  }
-  s.SamplesShown = nearest(static_cast<double>(s.SamplesPerScreen) / s.DecimationStep);
-  // Without a sample rate (a device with neither rate) there is nothing to spread across the
-  // plot; a zero scale keeps every position finite.
-  const double perScreen = rate * timeBase;
-  s.TimeXScale =
-      perScreen > 0.0 ? static_cast<float>(w * s.DecimationStep * 100.0 / perScreen) : 0.0f;
-
-  Surface& bitmap = s.TimeBitmap;
-  bitmap.SetBrushColor(PlotBackColor);
-  bitmap.SetPenColor(Silver);
-  bitmap.SetPenStyle(PenStyle::Dotted);
-  for (int32_t i = 1; i <= 9; ++i) {
-    const int32_t x = (w * i) / 10;
-    Line(bitmap, x, 0, x, h);
-  }
-  for (const int32_t y : {s.TimeHalfY, s.TimeQuarterY, s.TimeThreeQuarterY}) {
-    Line(bitmap, 0, y, w, y);
-  }
-  bitmap.SetPenStyle(PenStyle::Solid);
-
-  const bool both = boxes.CheckBoxA1 && boxes.CheckBoxA2;
-  if (!boxes.CheckBoxA1 && !boxes.CheckBoxA2) {
-    return;
-  }
-  const double k = both ? 131072.0 : 65536.0;
-  s.TimeYScale =
-      s.TimeAmpPercent > 0 ? static_cast<float>(h * 100.0 / (s.TimeAmpPercent * k)) : 0.0f;
-  if (both) {
-    DrawTrace(s, s.Ch1Samples, s.Trigger1, {s.TimeQuarterY, 1, s.TimeHalfY - 1}, Yellow);
-    DrawTrace(s, s.Ch2Samples, s.Trigger2, {s.TimeThreeQuarterY, s.TimeHalfY + 1, h - 1}, Lime);
-  } else if (boxes.CheckBoxA1) {
-    DrawTrace(s, s.Ch1Samples, s.Trigger1, {s.TimeHalfY, 1, h - 1}, Yellow);
-  } else {
-    DrawTrace(s, s.Ch2Samples, s.Trigger2, {s.TimeHalfY, 1, h - 1}, Lime);
-  }
+  SetScales(s);
+  DrawGrid(s, s.TimeBitmap, 0, 0);
+  s.TimeDamage.NoteDrawn(GridKey(s), DrawTraces(s, boxes));
 }
 
 std::string RedrawTimePlot(ScopeState& s, Surface& window, const CheckBoxStates& boxes) {

@@ -20,6 +20,10 @@ void DrawTimeFrame(const ScopeState& s, Surface& window, const CheckBoxStates& b
 // counts are 0. A trace stops where it would read past the channel window.
 void DrawTimeTraces(ScopeState& s, const CheckBoxStates& boxes);
 
+// ClearTimeBitmap and DrawTimeTraces in one, for a frame: the same pixels, where the bitmap still
+// holds the grid and traces of the last such call, by putting back just the parts those
+// traces covered. Returns the parts of the bitmap that changed.
+PixelParts RepaintTimeTraces(ScopeState& s, const CheckBoxStates& boxes);
 // The complete redraw: clear, frame, traces, and the bitmap copied into TimeRect. Returns the
 // caption of LabTimePoints, "Displayed Samples - " and the count.
 std::string RedrawTimePlot(ScopeState& s, Surface& window, const CheckBoxStates& boxes);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "capture/recording/WaveTypes.h"
+#include "display/PlotDamage.h"
 #include "display/Surface.h"
 
 namespace vscope {
@@ -97,6 +98,9 @@ struct ScopeState {
   // Drawing resources: the two plot bitmaps, 0 x 0 until the first layout sizes them
   Surface TimeBitmap;
   Surface FreqBitmap;
+  // What each bitmap holds beyond its plain plot, for frames that restore only that.
+  PlotDamage TimeDamage;
+  PlotDamage FreqDamage;
 };
 
 }  // namespace vscope

@@ -5,6 +5,7 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -265,6 +266,68 @@ TEST_F(MainWindow, ResizingDuringACaptureLaysTheWindowOutAnew) {
   EXPECT_EQ(state->TimeBitmap.Width(), 581);
   EXPECT_TRUE(PlotShows(main->WindowSurface(), state->FreqRect, Yellow));
   EXPECT_EQ(main->PanelFreq->height(), 600 - 10 - 320);
+}
+
+// The client area as the window's backing store holds it, which is what reaches the screen.
+QImage OnScreen(TFormMain& main) {
+  const QImage window =
+      main.screen()->grabWindow(main.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+  return window.copy(QRect(main.Client->mapTo(&main, QPoint(0, 0)), main.Client->size()));
+}
+
+// Pixels inside `r` where the screen differs from the surface (the unused top byte aside).
+int Differences(const QImage& screen, const Surface& surface, const PlotRect& r) {
+  int differences = 0;
+  for (int y = r.top; y < r.bottom; ++y) {
+    for (int x = r.left; x < r.right; ++x) {
+      const uint32_t drawn = surface.Bits()[y * (surface.BytesPerLine() / 4) + x];
+      differences += ((screen.pixel(x, y) ^ drawn) & 0xFFFFFFu) != 0 ? 1 : 0;
+    }
+  }
+  return differences;
+}
+
+// Frames go onto the window's backing store without a paint event, each one whole, also
+// after a resize during the run.
+TEST_F(MainWindow, EveryFrameReachesTheScreenAsDrawn) {
+  uint64_t compared = 0;
+  int differences = 0;
+  bool resized = false;
+  Capture([&](uint64_t frames) {
+    if (frames > compared) {
+      compared = frames;
+      const QImage screen = OnScreen(*main);
+      differences += Differences(screen, main->WindowSurface(), state->TimeRect) +
+                     Differences(screen, main->WindowSurface(), state->FreqRect);
+    }
+    if (frames == 4 && !resized) {
+      resized = true;
+      main->resize(main->width() + 57, main->height() + 31);
+    }
+    if (frames == 10) {
+      main->BitBtnStart->click();
+    }
+  });
+  EXPECT_GE(compared, 10u);
+  EXPECT_EQ(differences, 0);
+  EXPECT_GE(main->Client->ShownDirectly(), 8u);
+}
+
+// A widget lying over a plot keeps its pixels: the frames then go through paint events.
+TEST_F(MainWindow, AWidgetOverAPlotKeepsItsPixels) {
+  main->PanelFreq->move(state->FreqRect.left + 20, state->FreqRect.top + 20);
+  QApplication::processEvents();
+  const QRect panel(main->PanelFreq->geometry());
+  const QImage before = OnScreen(*main).copy(panel);
+  Capture([&](uint64_t frames) {
+    if (frames == 4) {
+      main->BitBtnStart->click();
+    }
+  });
+  EXPECT_GE(main->Engine().FramesShown(), 4u);
+  EXPECT_EQ(main->Client->ShownDirectly(), 0u);
+  EXPECT_TRUE(OnScreen(*main).copy(panel) == before);
+  EXPECT_TRUE(PlotShows(main->WindowSurface(), state->FreqRect, Yellow));
 }
 
 TEST_F(MainWindow, ClientAreaStopsAt8192Square) {

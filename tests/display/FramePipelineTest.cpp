@@ -55,11 +55,17 @@ TEST(ProcessFrame, WithBothSpectrumBoxesUntickedTheSpectrumIsNeitherComputedNorR
   EXPECT_EQ(f.s->Mag1[93], 0.0f);
   EXPECT_NE(PixelsOf(f.s->TimeBitmap), timeBefore);
   EXPECT_GE(f.s->Trigger1, 1);
-  // The untouched bitmap is still copied, and only the two plots change on the window.
+  // The untouched bitmap is still shown, and of the window only the time traces' part changes.
   EXPECT_EQ(f.window.Pixel(205 + 10, 274 + 10), Red);
   EXPECT_EQ(f.window.TakeChanged(), (PixelRect{0, 0, 694, 508}));  // the paint
   ProcessFrame(*f.s, f.window, kNoSpectrum);
-  EXPECT_EQ(f.window.TakeChanged(), (PixelRect{205, 15, 680, 479}));
+  const PixelRect changed = f.window.TakeChanged();
+  const PlotRect& t = f.s->TimeRect;
+  EXPECT_FALSE(changed.Empty());
+  EXPECT_GE(changed.left, t.left);
+  EXPECT_GE(changed.top, t.top);
+  EXPECT_LE(changed.right, t.left + f.s->TimeBitmap.Width());
+  EXPECT_LE(changed.bottom, t.top + f.s->TimeBitmap.Height());
 }
 
 TEST(ProcessFrame, ComputesAndDrawsTheSpectrumAndLeavesTheDecorations) {

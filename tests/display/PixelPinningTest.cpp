@@ -6,11 +6,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <random>
 
 #include "display/ClientPaint.h"
 #include "display/FramePipeline.h"
+#include "display/SpectrumPlot.h"
+#include "display/TimePlot.h"
 #include "state/Rounding.h"
 #include "state/ScaleDefaults.h"
 #include "state/ScaleTables.h"
@@ -107,6 +110,109 @@ TEST_P(FramePixels, SeededFramesDrawTheSameBytes) {
     hash = Hash(window, hash);
   }
   EXPECT_EQ(hash, c.hash);
+}
+
+// Whether both surfaces hold the same bytes.
+bool SameBytes(const Surface& a, const Surface& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) {
+    return false;
+  }
+  for (int32_t y = 0; y < a.Height(); ++y) {
+    if (std::memcmp(a.Bits() + y * (a.BytesPerLine() / 4), b.Bits() + y * (b.BytesPerLine() / 4),
+                    static_cast<size_t>(a.Width()) * 4) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Pixels that differ between the two windows of one size outside the given parts.
+int64_t ChangesOutside(const Surface& before, const Surface& after, const PixelParts& parts) {
+  int64_t outside = 0;
+  for (int32_t y = 0; y < after.Height(); ++y) {
+    for (int32_t x = 0; x < after.Width(); ++x) {
+      if (before.Pixel(x, y) == after.Pixel(x, y)) {
+        continue;
+      }
+      bool inside = false;
+      for (const PixelRect& r : parts) {
+        inside = inside || (r.left <= x && x < r.right && r.top <= y && y < r.bottom);
+      }
+      outside += inside ? 0 : 1;
+    }
+  }
+  return outside;
+}
+
+// A frame puts back only what the last traces covered; it must leave the very bytes that
+// clearing whole plots gives, and name every changed pixel among its changed parts. Two states
+// see the same seeded frames and the same changes between them (scales, boxes, rate, a redraw
+// of a plot, a new window size); one of them forgets before each frame what its plots hold.
+TEST(FramePixels, RepaintedPartsDrawWhatWholePlotsDraw) {
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> pick(0, 99);
+    auto parts = std::make_unique<ScopeState>();
+    auto whole = std::make_unique<ScopeState>();
+    Surface partsWindow(694, 508);
+    Surface wholeWindow(694, 508);
+    CheckBoxStates boxes;
+    for (ScopeState* s : {parts.get(), whole.get()}) {
+      s->SampleRate = 44100;
+      s->SyncCh1 = true;
+      s->SyncCh2 = true;
+      SetScaleDefaults(*s);
+    }
+    PaintClientArea(*parts, partsWindow, 165, boxes);
+    PaintClientArea(*whole, wholeWindow, 165, boxes);
+    partsWindow.TakeChanged();
+    int64_t outside = 0;
+    int mismatches = 0;
+    for (int32_t frame = 0; frame < 40; ++frame) {
+      const int change = pick(random);
+      const auto slider = static_cast<ScaleSlider>(pick(random) % 4);
+      const int position = RangeOf(slider).min + pick(random) % 7;
+      const bool tick = pick(random) % 2 == 0;
+      const int32_t width = 632 + pick(random) * 3;
+      for (auto [s, window] : {std::pair{parts.get(), &partsWindow}, {whole.get(), &wholeWindow}}) {
+        if (change < 15) {
+          ApplySliderPosition(*s, slider, position);
+        } else if (change < 25) {
+          s->SampleRate = s->SampleRate == 44100 ? 22050 : 44100;
+        } else if (change < 30) {
+          RedrawTimePlot(*s, *window, boxes);
+        } else if (change < 35) {
+          RedrawFreqPlot(*s, *window, boxes);
+        } else if (change < 38) {
+          window->Resize(width, 508);
+          PaintClientArea(*s, *window, 165, boxes);
+        }
+      }
+      if (change >= 38 && change < 50) {
+        bool* box[] = {&boxes.CheckBoxA1, &boxes.CheckBoxA2, &boxes.CheckBoxF1, &boxes.CheckBoxF2};
+        *box[pick(random) % 4] = tick;
+      }
+      const auto frameSeed = static_cast<uint32_t>(random());
+      std::mt19937 samples(frameSeed);
+      FillFrame(*parts, samples);
+      samples.seed(frameSeed);
+      FillFrame(*whole, samples);
+
+      const Surface before = partsWindow;
+      partsWindow.TakeChanged();
+      ProcessFrame(*parts, partsWindow, boxes);
+      outside += before.Width() == partsWindow.Width()
+                     ? ChangesOutside(before, partsWindow, partsWindow.TakeChangedParts())
+                     : 0;
+      whole->TimeDamage = {};
+      whole->FreqDamage = {};
+      ProcessFrame(*whole, wholeWindow, boxes);
+      mismatches += SameBytes(partsWindow, wholeWindow) ? 0 : 1;
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(outside, 0);
+  }
 }
 
 constexpr CheckBoxStates All{};

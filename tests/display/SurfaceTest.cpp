@@ -252,5 +252,55 @@ TEST(Surface, APlacedSurfaceDrawsOnItsHostsRegionUntilResized) {
   }
 }
 
+// A region of a placed bitmap draws into the host's pixels, clipped to the region as a line
+// of the bitmap itself would be there; a region off the bitmap is empty.
+TEST(Surface, ARegionDrawsIntoItsBitmapsHostWithinItsBounds) {
+  Surface host = Blank(8, 6);
+  Surface plot = Blank(5, 4);
+  plot.PlaceOn(host, 2, 1);
+  Surface region = Surface::RegionOf(plot, {1, 1, 4, 3});
+  ASSERT_EQ(region.Width(), 3);
+  region.SetPenColor(kPen);
+  region.MoveTo(-1, 0);
+  region.LineTo(5, 0);
+  region.SetPixel(0, 1, kBrush);
+  EXPECT_EQ(Picture(host), (std::vector<std::string>{"........", "........", "...###..", "...o....",
+                                                     "........", "........"}));
+  for (const PixelRect& off : {PixelRect{-1, 0, 2, 2}, PixelRect{3, 2, 6, 3}, PixelRect{}}) {
+    EXPECT_EQ(Surface::RegionOf(plot, off).Width(), 0);
+  }
+}
+
+// Changes far apart come back as separate parts, touching ones as one, a fifth merged where
+// it adds least; a line walk only widens the box, so the parts then give way to it.
+TEST(Surface, ChangedPartsKeepApartWhatChangedApart) {
+  Surface s = Blank(40, 40);
+  s.TakeChanged();
+  s.SetPixel(1, 1, kPen);
+  s.SetPixel(2, 1, kPen);
+  s.SetPixel(30, 30, kPen);
+  s.MarkChanged({10, 20, 12, 22});
+  s.SetPixel(35, 2, kPen);
+  s.SetPixel(31, 30, kPen);
+  const PixelParts parts = s.TakeChangedParts();
+  EXPECT_EQ(
+      std::vector<PixelRect>(parts.begin(), parts.end()),
+      (std::vector<PixelRect>{{1, 1, 3, 2}, {30, 30, 32, 31}, {10, 20, 12, 22}, {35, 2, 36, 3}}));
+  s.SetPixel(20, 5, kPen);
+  s.MarkChanged({0, 0, 1, 1});
+  s.SetPixel(20, 20, kPen);
+  s.SetPixel(20, 21, kPen);
+  s.SetPixel(39, 39, kPen);
+  s.SetPixel(21, 6, kPen);
+  EXPECT_EQ(s.TakeChangedParts().count, 4);
+  s.MoveTo(5, 5);
+  s.LineTo(9, 7);
+  s.SetPixel(30, 30, kPen);
+  const PixelParts line = s.TakeChangedParts();
+  EXPECT_EQ(std::vector<PixelRect>(line.begin(), line.end()),
+            (std::vector<PixelRect>{{5, 5, 31, 31}}));
+  EXPECT_EQ(s.TakeChangedParts().count, 0);
+}
+
 }  // namespace
 }  // namespace vscope

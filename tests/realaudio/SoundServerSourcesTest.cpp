@@ -159,7 +159,8 @@ TEST_F(ServerSources, AnInputWhoseServerGoesAwayReportsFailure) {
 
 // A server that takes the connection and then never answers is given up on within the
 // answer time, for the list and for an open alike; an input already open keeps returning from
-// its reads and closes at once.
+// its reads, each within the time its frames take plus 50 ms, returns at once when
+// interrupted, and closes at once.
 TEST_F(ServerSources, AServerThatDoesNotAnswerIsGivenUpOnSoon) {
   testing::PrivateSoundServer server;
   ASSERT_TRUE(server.running());
@@ -176,8 +177,20 @@ TEST_F(ServerSources, AServerThatDoesNotAnswerIsGivenUpOnSoon) {
   for (int i = 0; i < 10; ++i) {
     open->Read(samples.data(), 4410);
   }
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(10 * 150 + 1000));
+  // A second asked for waits for 200 ms of it (half the backlog) and 50 ms more, unless the
+  // reader is wanted back first.
+  std::vector<int16_t> second(size_t{2} * 44100);
+  start = Clock::now();
+  open->Read(second.data(), 44100);
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(240));
+  open->Interrupt();
+  start = Clock::now();
+  open->Read(second.data(), 44100);
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(150));
+  start = Clock::now();
   open.reset();
-  EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
 
   start = Clock::now();
   EXPECT_EQ(ProbePulseBackend().server, PulseServer::Silent);

@@ -84,6 +84,9 @@ MMRESULT OpenDevice::Reset() {
   }
   started_ = false;
   wake_.notify_all();
+  if (reading_) {
+    source_->Interrupt();
+  }
   idle_.wait(lock, [this] { return !reading_; });
   bool front = true;
   for (WAVEHDR* header : queue_) {
@@ -126,6 +129,11 @@ MMRESULT OpenDevice::Close() {
 void OpenDevice::WaitForRecorded(std::chrono::milliseconds timeout) {
   if (IsManual()) {
     return;  // nothing completes behind a stepped device's back
+  }
+  if (timeout <= std::chrono::milliseconds::zero()) {
+    // A wait that has already timed out would still cost the caller a trip through the
+    // scheduler; the caller looks at the buffers itself.
+    return;
   }
   std::unique_lock lock(mutex_);
   recorded_.wait_for(lock, timeout, [this] { return closed_ || HasUntakenRecording(); });
@@ -220,6 +228,9 @@ void OpenDevice::Shutdown() {
     closed_ = true;
     wake_.notify_all();
     recorded_.notify_all();
+    if (reading_) {
+      source_->Interrupt();
+    }
   }
   if (thread_.joinable()) {
     thread_.join();

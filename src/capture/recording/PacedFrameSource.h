@@ -19,6 +19,7 @@ class PacedFrameSource : public FrameSource {
   // Delivers what is due, waiting for the requested frames at most 50 ms. The clock starts at
   // the first read.
   ReadResult Read(int16_t* dst, size_t frames) override;
+  void Interrupt() override { inner_->Interrupt(); }
 
   // The source beneath the pacing (or the source itself when it is not paced), for a reader
   // that keeps its own time, such as stepped capture.

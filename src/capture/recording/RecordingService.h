@@ -54,9 +54,14 @@ class FrameSource {
     bool failed = false;  // the input is gone for good; no further Read will deliver
   };
   virtual ~FrameSource() = default;
-  // Reads up to `frames` frames into dst. A live input waits for data, but never for much
-  // longer than 50 ms, so the caller can notice a reset or close in time.
+  // Reads up to `frames` frames into dst. A live input waits for data: never for much longer
+  // than 50 ms, or, for an input whose Interrupt ends a wait, never much longer than the asked
+  // frames take to arrive plus 50 ms.
   virtual ReadResult Read(int16_t* dst, size_t frames) = 0;
+  // From another thread: makes a Read that waits, or the next one to start, return at once
+  // with what it has, so that a reset or close need not wait for it. An input whose reads never
+  // wait longer than 50 ms keeps the default.
+  virtual void Interrupt() {}
 };
 
 // What differs between the kinds of input: the device list and how one is opened.

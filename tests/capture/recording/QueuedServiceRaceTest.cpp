@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "capture/FakeBackend.h"
@@ -95,6 +97,83 @@ TEST(QueuedServiceRace, CloseWakesAWaiterOnAnotherThread) {
   EXPECT_EQ(service.waveInClose(h), MMSYSERR_NOERROR);
   waiter.join();
   EXPECT_LT(waited, 10s);
+}
+
+// An input whose reads wait until they are interrupted, as a live input does on a long request
+// while its server is frozen.
+class HoldingSource final : public FrameSource {
+ public:
+  ReadResult Read(int16_t* /*dst*/, size_t /*frames*/) override {
+    std::unique_lock lock(mutex_);
+    ++reads_;
+    changed_.notify_all();
+    changed_.wait_for(lock, 60s, [this] { return interrupted_; });
+    interrupted_ = false;
+    return {};
+  }
+  void Interrupt() override {
+    const std::lock_guard lock(mutex_);
+    interrupted_ = true;
+    changed_.notify_all();
+  }
+  // Waits until the count-th read has begun.
+  bool Reading(int count) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, 10s, [this, count] { return reads_ >= count; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int reads_ = 0;
+  bool interrupted_ = false;
+};
+
+class HoldingBackend final : public AudioBackend {
+ public:
+  explicit HoldingBackend(HoldingSource*& opened) : opened_(opened) {}
+  std::vector<WAVEINCAPSA> ListDevices() override {
+    return {testing::Caps("Holding", WAVE_FORMAT_4S16)};
+  }
+  MMRESULT OpenSource(uint32_t, const WAVEFORMATEX&,
+                      std::unique_ptr<FrameSource>& source) override {
+    auto holding = std::make_unique<HoldingSource>();
+    opened_ = holding.get();
+    source = std::move(holding);
+    return MMSYSERR_NOERROR;
+  }
+
+ private:
+  HoldingSource*& opened_;
+};
+
+// A reset, and a service going away with its device running, end a read that waits instead of
+// waiting for it.
+TEST(QueuedServiceRace, ResetAndShutdownInterruptAWaitingRead) {
+  HoldingSource* source = nullptr;
+  auto service = std::make_unique<QueuedRecordingService>(std::make_unique<HoldingBackend>(source));
+  HWAVEIN h = nullptr;
+  const WAVEFORMATEX format = StereoFormat(44100);
+  ASSERT_EQ(service->waveInOpen(&h, 0, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+  ASSERT_NE(source, nullptr);
+  testing::TestBuffers<1> b(4410);
+  auto queueAndStart = [&] {
+    service->waveInPrepareHeader(h, &b.headers[0], 32);
+    service->waveInAddBuffer(h, &b.headers[0], 32);
+    service->waveInStart(h);
+  };
+  queueAndStart();
+  ASSERT_TRUE(source->Reading(1));
+  auto begin = std::chrono::steady_clock::now();
+  EXPECT_EQ(service->waveInReset(h), MMSYSERR_NOERROR);
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, 10s);
+  EXPECT_NE(b.headers[0].dwFlags & WHDR_DONE, 0u);
+
+  queueAndStart();
+  ASSERT_TRUE(source->Reading(2));
+  begin = std::chrono::steady_clock::now();
+  service.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, 10s);
 }
 
 TEST(QueuedServiceRace, PacedSimulatedDeviceRunsAndResetsWhileItWaits) {

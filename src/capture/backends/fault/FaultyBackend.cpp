@@ -53,6 +53,8 @@ class FaultyFrameSource final : public FrameSource {
     return got;
   }
 
+  void Interrupt() override { inner_->Interrupt(); }
+
  private:
   std::unique_ptr<FrameSource> inner_;
   const uint64_t vanishAt_;

@@ -12,7 +12,8 @@ namespace {
 using Clock = PulseConnection::Clock;
 
 constexpr size_t kFrameBytes = 4;
-constexpr auto kLongestWait = std::chrono::milliseconds(50);
+// How long a read waits beyond the time its frames take to arrive.
+constexpr auto kLateness = std::chrono::milliseconds(50);
 
 bool IsRecordable(const WAVEFORMATEX& f) {
   return IsStereo16Pcm(f) && f.nSamplesPerSec <= PA_RATE_MAX;
@@ -24,8 +25,12 @@ void StreamChanged(pa_stream* /*stream*/, void* connection) {
 
 class PulseSource final : public FrameSource {
  public:
-  PulseSource(std::unique_ptr<PulseConnection> connection, pa_stream* stream, size_t backlogBytes)
-      : connection_(std::move(connection)), stream_(stream), backlogBytes_(backlogBytes) {}
+  PulseSource(std::unique_ptr<PulseConnection> connection, pa_stream* stream, uint32_t rate,
+              size_t backlogBytes)
+      : connection_(std::move(connection)),
+        stream_(stream),
+        rate_(rate),
+        backlogBytes_(backlogBytes) {}
 
   // Starts the recording from the server's source `name`.
   MMRESULT Connect(const std::string& name, const pa_buffer_attr& attr,
@@ -67,19 +72,32 @@ class PulseSource final : public FrameSource {
     if (frames == 0) {
       return {};
     }
-    const auto deadline = Clock::now() + kLongestWait;
+    // The server hands the audio over in the source's own small blocks; waking for each, or
+    // for a part of the request, would cost a switch of threads many times a buffer. Wait for
+    // all that is asked, unless the reader is interrupted or the server falls behind, and take
+    // what there is then. A long request waits for half the backlog at most, so that what it
+    // waits for is never taken as a backlog and thrown away.
+    const size_t waitFor = std::min(frames, backlogBytes_ / 2 / kFrameBytes);
+    const auto arrival = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(static_cast<double>(waitFor) / rate_));
+    const auto deadline = Clock::now() + arrival + kLateness;
     const PulseConnection::Lock lock(*connection_);
-    // The server hands the audio over in the source's own small blocks; waking for each would
-    // cost a switch of threads many times a buffer. Wait for all that is asked, or until the
-    // wait is up, and take what there is then.
-    wantedBytes_ = frames * kFrameBytes;
-    connection_->WaitUntil([this] { return !Usable() || Unread() >= wantedBytes_; }, deadline);
+    wantedBytes_ = waitFor * kFrameBytes;
+    connection_->WaitUntil([this] { return interrupted_ || !Usable() || Unread() >= wantedBytes_; },
+                           deadline);
     wantedBytes_ = 0;
+    interrupted_ = false;
     const size_t got = Take(dst, frames);
     if (failed_) {
       return {0, true};
     }
     return {got, false};
+  }
+
+  void Interrupt() override {
+    const PulseConnection::Lock lock(*connection_);
+    interrupted_ = true;
+    connection_->Notify();
   }
 
   // On the main loop's thread, with its lock held like every use of the members.
@@ -174,11 +192,13 @@ class PulseSource final : public FrameSource {
 
   std::unique_ptr<PulseConnection> connection_;
   pa_stream* stream_;
+  const uint32_t rate_;
   const size_t backlogBytes_;
   const uint8_t* fragment_ = nullptr;  // peeked, not yet dropped
   size_t fragmentBytes_ = 0;
   size_t used_ = 0;
-  size_t wantedBytes_ = 0;  // what a waiting Read asks for; 0 while none waits
+  size_t wantedBytes_ = 0;    // what a waiting Read asks for; 0 while none waits
+  bool interrupted_ = false;  // the reader is wanted back; the next wait ends at once
   bool failed_ = false;
 };
 
@@ -212,8 +232,8 @@ MMRESULT OpenPulseSource(const std::string& sourceName, const WAVEFORMATEX& form
     return MMSYSERR_ERROR;
   }
   // Four fragments behind means the reader was away; newer audio then matters more.
-  auto pulse =
-      std::make_unique<PulseSource>(std::move(connection), stream, 4 * bytesPerSecond / 10);
+  auto pulse = std::make_unique<PulseSource>(std::move(connection), stream, format.nSamplesPerSec,
+                                             4 * bytesPerSecond / 10);
   const MMRESULT connected = pulse->Connect(sourceName, attr, deadline);
   if (connected == MMSYSERR_NOERROR) {
     source = std::move(pulse);
