@@ -23,6 +23,7 @@ if(NOT VS_SANITIZE AND NOT VS_FUZZ)
     ${PROJECT_SOURCE_DIR}/src/analysis/WindowExtraction.cpp
     ${PROJECT_SOURCE_DIR}/src/display/Surface.cpp
     ${PROJECT_SOURCE_DIR}/src/display/SurfaceMemory.cpp
+    ${PROJECT_SOURCE_DIR}/src/display/PixelParts.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/capture/recording/QueuedServiceRaceTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/capture/engine/RingOrderTest.cpp)
   add_executable(vscope_tests_capture_tsan ${VS_TSAN_CAPTURE_SOURCES})

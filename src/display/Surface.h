@@ -24,38 +24,16 @@
 //   text's cell with the brush colour; with a clear brush it draws the glyphs only.
 // - Whatever falls outside the surface is clipped silently.
 
-#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include "display/Colors.h"
+#include "display/PixelParts.h"
 
 namespace vscope {
 
 class TextPainter;
-
-// Pixels left..right-1, top..bottom-1.
-struct PixelRect {
-  int32_t left = 0;
-  int32_t top = 0;
-  int32_t right = 0;
-  int32_t bottom = 0;
-  bool Empty() const { return right <= left || bottom <= top; }
-  bool operator==(const PixelRect&) const = default;
-};
-
-// A few rectangles that together cover what changed; they may overlap.
-struct PixelParts {
-  static constexpr int32_t Most = 4;
-  std::array<PixelRect, Most> rects{};
-  int32_t count = 0;
-  const PixelRect* begin() const { return rects.data(); }
-  const PixelRect* end() const { return rects.data() + count; }
-  // Adds r, merged into a rectangle it meets, or into the one that grows least once all are
-  // in use.
-  void Add(const PixelRect& r);
-};
 
 enum class PenStyle { Solid, Dotted };
 enum class BrushStyle { Solid, Clear };
