@@ -1,4 +1,6 @@
 #include "settings/WholeFile.h"
+
+#include "settings/InPlaceWrite.h"
 #include "state/FileDescriptor.h"
 
 #include <fcntl.h>
@@ -145,15 +147,6 @@ RenameRoute WriteByRename(const std::string& target, const struct stat* old,
   return RenameRoute::Written;
 }
 
-// The new bytes from the file's start, then the file cut to their length: what any editor that
-// saves in place does. A failure part way leaves a mixed file, which is why this is the route
-// only where the folder allows no other.
-bool WriteInPlace(FileDescriptor& file, std::string_view bytes) {
-  return WriteAll(file.get(), bytes) &&
-         ::ftruncate(file.get(), static_cast<off_t>(bytes.size())) == 0 &&
-         ::fsync(file.get()) == 0 && file.Close();
-}
-
 }  // namespace
 
 FileContents ReadWholeFile(const std::string& path, std::size_t maxBytes) {
@@ -214,7 +207,7 @@ bool ReplaceWholeFile(const std::string& path, std::string_view bytes) {
     case RenameRoute::NotAvailable:
       break;
   }
-  return existed && WriteInPlace(inPlace, bytes);
+  return existed && WriteInPlace(inPlace.Release(), bytes);
 }
 
 }  // namespace vscope

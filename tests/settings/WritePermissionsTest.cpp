@@ -2,7 +2,8 @@
 // opens the file for writing: the file's own write permission decides whether it may change,
 // the folder's only whether the safe rename route can be taken. The cases are made real: as
 // root, who passes every mode bit, the writer is the unprivileged user "nobody" in a child
-// process, and root's own refusals come from the immutable attribute.
+// process, and root's own refusals come from the immutable attribute. A full disk is a real small
+// file system, mounted for the case and filled up.
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/fs.h>
@@ -20,13 +21,16 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "SmallFileSystem.h"
 #include "TempDir.h"
 #include "settings/WholeFile.h"
 
 namespace vscope {
 namespace {
 
+using testing::FileSystemKind;
 using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
@@ -54,11 +58,15 @@ bool SetImmutable(const std::string& path, bool on) {
 
 enum class Writer { Nobody, Root };
 
+constexpr const char* kNew = "[Scales]\r\nAX=5\r\n";
+
 struct Scene {
-  std::string folder;  // holds the INI path
-  std::string ini;     // the path written to
-  std::string file;    // where the bytes end up (the link target for a link)
+  std::string folder;        // holds the INI path
+  std::string ini;           // the path written to
+  std::string file;          // where the bytes end up (the link target for a link)
+  std::string bytes = kNew;  // what the writer writes
   std::vector<std::string> immutable;
+  std::vector<std::string> mounts;
   std::optional<rlim_t> fileSizeLimit;
 };
 
@@ -85,6 +93,36 @@ void MakeFile(const std::string& path, mode_t mode) {
   WriteBytes(path, "[Scales]\r\nAX=4\r\n");
   ASSERT_EQ(::chmod(path.c_str(), mode), 0);
   OwnByWriter(path);
+}
+
+// A settings file whose last line must survive any failed save, just short of a block of 4096
+// bytes, and the save that adds a key to it and so needs one more block on the disk.
+constexpr std::size_t kPreciousSize = 4094;
+std::string PreciousFile(bool withAY) {
+  std::string text =
+      withAY ? "[Scales]\r\nAX=4\r\nAY=1\r\n[Notes]\r\n" : "[Scales]\r\nAX=4\r\n[Notes]\r\n";
+  const std::string last = "last=precious\r\n";
+  const std::size_t size = kPreciousSize + (withAY ? 6 : 0);
+  text += ";" + std::string(size - text.size() - last.size() - 3, '-') + "\r\n";
+  return text + last;
+}
+
+// The case's folder on a small file system of its own, holding the precious file, where the
+// save wants to add a key.
+void MountWithPreciousFile(Scene& s, FileSystemKind kind) {
+  if (!IsRoot()) {
+    GTEST_SKIP() << "needs root to mount a small file system";
+  }
+  if (!testing::MountSmallFileSystem(kind, s.folder, s.folder + ".img", 256)) {
+    GTEST_SKIP() << "cannot mount a small file system here";
+  }
+  s.mounts.push_back(s.folder);
+  OwnByWriter(s.folder);
+  WriteBytes(s.ini, PreciousFile(false));
+  ASSERT_EQ(ReadBytes(s.ini).size(), kPreciousSize);
+  ASSERT_EQ(::chmod(s.ini.c_str(), 0644), 0);
+  OwnByWriter(s.ini);
+  s.bytes = PreciousFile(true);
 }
 
 // Runs the write in a child process as `writer`; true when it reported success.
@@ -119,6 +157,9 @@ class WritePermissions : public ::testing::TestWithParam<PermissionCase> {
     for (const auto& path : scene_.immutable) {
       SetImmutable(path, false);
     }
+    for (const auto& folder : scene_.mounts) {
+      testing::UnmountSmallFileSystem(folder);
+    }
     // So that the test's folder can be removed by a user without root's rights too.
     if (!scene_.folder.empty()) {
       ::chmod(scene_.folder.c_str(), 0755);
@@ -127,8 +168,6 @@ class WritePermissions : public ::testing::TestWithParam<PermissionCase> {
   TempDir dir_;
   Scene scene_;
 };
-
-constexpr const char* kNew = "[Scales]\r\nAX=5\r\n";
 
 TEST_P(WritePermissions, DecideWhetherAndHowTheFileIsWritten) {
   const auto& c = GetParam();
@@ -143,6 +182,9 @@ TEST_P(WritePermissions, DecideWhetherAndHowTheFileIsWritten) {
   scene_.ini = scene_.folder + "/vantor-scope.INI";
   scene_.file = scene_.ini;
   c.arrange(scene_);
+  if (HasFatalFailure() || IsSkipped()) {
+    return;
+  }
   for (const auto& path : scene_.immutable) {
     if (!SetImmutable(path, true)) {
       GTEST_SKIP() << "this file system does not keep the immutable attribute";
@@ -152,7 +194,7 @@ TEST_P(WritePermissions, DecideWhetherAndHowTheFileIsWritten) {
   struct stat before {};
   const bool existed = ::stat(scene_.file.c_str(), &before) == 0;
 
-  const std::string bytes = scene_.fileSizeLimit ? std::string(65536, ';') : kNew;
+  const std::string bytes = scene_.fileSizeLimit ? std::string(65536, ';') : scene_.bytes;
   EXPECT_EQ(WriteAs(c.writer, scene_, bytes), c.written);
 
   struct stat after {};
@@ -230,6 +272,32 @@ INSTANTIATE_TEST_SUITE_P(
                          s.fileSizeLimit = 4096;
                        },
                        false},
+        PermissionCase{"FullDiskLeavesTheOldBytesWholeInPlace", Writer::Nobody,
+                       [](Scene& s) {
+                         MountWithPreciousFile(s, FileSystemKind::Tmpfs);
+                         ASSERT_EQ(::chmod(s.folder.c_str(), 0555), 0);
+                         testing::FillUp(s.folder);
+                       },
+                       false},
+        PermissionCase{"FullDiskLeavesTheOldBytesWholeWhereNoRoomCanBeReserved", Writer::Nobody,
+                       [](Scene& s) {
+                         MountWithPreciousFile(s, FileSystemKind::Ext2);
+                         ASSERT_EQ(::chmod(s.folder.c_str(), 0555), 0);
+                         testing::FillUp(s.folder);
+                       },
+                       false},
+        PermissionCase{"FullDiskLeavesTheOldFileOnTheRenameRoute", Writer::Nobody,
+                       [](Scene& s) {
+                         MountWithPreciousFile(s, FileSystemKind::Tmpfs);
+                         testing::FillUp(s.folder);
+                       },
+                       false},
+        PermissionCase{"FileGrowsInPlaceWhereNoRoomCanBeReserved", Writer::Nobody,
+                       [](Scene& s) {
+                         MountWithPreciousFile(s, FileSystemKind::Ext2);
+                         ASSERT_EQ(::chmod(s.folder.c_str(), 0555), 0);
+                       },
+                       true, true, 0644, kWriterUid},
         PermissionCase{"ImmutableFileRefusesEvenRoot", Writer::Root,
                        [](Scene& s) {
                          MakeFile(s.ini, 0644);
