@@ -1,5 +1,6 @@
 #include "settings/WholeFile.h"
 
+#include "settings/ExtendedAttributes.h"
 #include "settings/InPlaceWrite.h"
 #include "state/FileDescriptor.h"
 
@@ -111,9 +112,9 @@ class TemporaryFile {
 enum class RenameRoute { Written, Failed, NotAvailable };
 
 // Writes the bytes to a new file beside `target` and renames it over the target. NotAvailable,
-// with nothing changed, where the folder takes no new file or an existing file's owner could
-// not be kept.
-RenameRoute WriteByRename(const std::string& target, const struct stat* old,
+// with nothing changed, where the folder takes no new file or an existing file's owner or
+// extended attributes could not be kept. `oldFd` is the existing file, open, or -1.
+RenameRoute WriteByRename(const std::string& target, int oldFd, const struct stat* old,
                           std::string_view bytes) {
   TemporaryFile file(DirectoryOf(target));
   if (file.error() != 0) {
@@ -128,6 +129,15 @@ RenameRoute WriteByRename(const std::string& target, const struct stat* old,
     }
     if (::fchmod(file.fd(), old->st_mode & 07777) != 0) {
       return RenameRoute::Failed;
+    }
+    // After the mode, which would otherwise change an access list's mask again.
+    switch (CopyExtendedAttributes(oldFd, file.fd())) {
+      case AttributeCopy::Copied:
+        break;
+      case AttributeCopy::Unreadable:
+        return RenameRoute::NotAvailable;
+      case AttributeCopy::Failed:
+        return RenameRoute::Failed;
     }
   }
   if (!WriteAll(file.fd(), bytes) || ::fsync(file.fd()) != 0 || !file.CloseFile()) {
@@ -199,13 +209,16 @@ bool ReplaceWholeFile(const std::string& path, std::string_view bytes) {
       return false;
     }
   }
-  switch (WriteByRename(target, existed ? &old : nullptr, bytes)) {
-    case RenameRoute::Written:
-      return true;
-    case RenameRoute::Failed:
-      return false;
-    case RenameRoute::NotAvailable:
-      break;
+  // A file under more than one name stays one file: every name shows the new contents.
+  if (!existed || old.st_nlink <= 1) {
+    switch (WriteByRename(target, inPlace.get(), existed ? &old : nullptr, bytes)) {
+      case RenameRoute::Written:
+        return true;
+      case RenameRoute::Failed:
+        return false;
+      case RenameRoute::NotAvailable:
+        break;
+    }
   }
   return existed && WriteInPlace(inPlace.Release(), bytes);
 }

@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -68,6 +69,7 @@ struct Scene {
   std::vector<std::string> immutable;
   std::vector<std::string> mounts;
   std::optional<rlim_t> fileSizeLimit;
+  std::function<void(const Scene&)> verify;  // further checks where written
 };
 
 struct PermissionCase {
@@ -123,6 +125,32 @@ void MountWithPreciousFile(Scene& s, FileSystemKind kind) {
   ASSERT_EQ(::chmod(s.ini.c_str(), 0644), 0);
   OwnByWriter(s.ini);
   s.bytes = PreciousFile(true);
+}
+
+// A POSIX access control list giving one more user read access: the bytes the kernel keeps in
+// the file's system.posix_acl_access attribute (version 2, entries of tag, permissions, id).
+std::string AclGivingReadTo(uid_t user) {
+  std::string acl;
+  auto add32 = [&acl](uint32_t v) { acl.append(reinterpret_cast<const char*>(&v), 4); };
+  auto entry = [&](uint16_t tag, uint16_t perm, uint32_t id) {
+    acl.append(reinterpret_cast<const char*>(&tag), 2);
+    acl.append(reinterpret_cast<const char*>(&perm), 2);
+    add32(id);
+  };
+  constexpr uint32_t kUndefinedId = 0xffffffff;
+  add32(2);
+  entry(0x01, 6, kUndefinedId);  // owner rw
+  entry(0x02, 4, user);          // the named user r
+  entry(0x04, 4, kUndefinedId);  // group r
+  entry(0x10, 4, kUndefinedId);  // mask r
+  entry(0x20, 0, kUndefinedId);  // others nothing
+  return acl;
+}
+
+std::string Attribute(const std::string& path, const char* name) {
+  char value[256];
+  const auto size = ::getxattr(path.c_str(), name, value, sizeof value);
+  return size < 0 ? "(none)" : std::string(value, static_cast<std::size_t>(size));
 }
 
 // Runs the write in a child process as `writer`; true when it reported success.
@@ -209,6 +237,9 @@ TEST_P(WritePermissions, DecideWhetherAndHowTheFileIsWritten) {
     EXPECT_EQ(after.st_uid, c.owner);
     if (existed) {
       EXPECT_EQ(after.st_ino == before.st_ino, c.inPlace);
+    }
+    if (scene_.verify) {
+      scene_.verify(scene_);
     }
   }
   if (scene_.ini != scene_.file) {
@@ -298,6 +329,43 @@ INSTANTIATE_TEST_SUITE_P(
                          ASSERT_EQ(::chmod(s.folder.c_str(), 0555), 0);
                        },
                        true, true, 0644, kWriterUid},
+        PermissionCase{"HardLinkedFileIsWrittenInPlaceUnderEveryName", Writer::Nobody,
+                       [](Scene& s) {
+                         MakeFile(s.ini, 0644);
+                         std::filesystem::create_hard_link(s.ini, s.folder + "/other.INI");
+                         s.bytes = PreciousFile(true);
+                         s.verify = [](const Scene& done) {
+                           EXPECT_EQ(ReadBytes(done.folder + "/other.INI"), done.bytes);
+                           EXPECT_EQ(std::filesystem::hard_link_count(done.ini), 2u);
+                         };
+                       },
+                       true, true, 0644, kWriterUid},
+        PermissionCase{"RenameRouteKeepsTheAccessListAndExtendedAttributes", Writer::Nobody,
+                       [](Scene& s) {
+                         MakeFile(s.ini, 0640);
+                         const std::string acl = AclGivingReadTo(0);
+                         if (::setxattr(s.ini.c_str(), "user.vscope-note", "kept", 4, 0) != 0 ||
+                             ::setxattr(s.ini.c_str(), "system.posix_acl_access", acl.data(),
+                                        acl.size(), 0) != 0) {
+                           GTEST_SKIP() << "this file system keeps no extended attributes";
+                         }
+                         s.verify = [acl](const Scene& done) {
+                           EXPECT_EQ(Attribute(done.ini, "user.vscope-note"), "kept");
+                           EXPECT_EQ(Attribute(done.ini, "system.posix_acl_access"), acl);
+                         };
+                       },
+                       true, false, 0640, kWriterUid},
+        PermissionCase{"AttributesTheWriterCannotReadAreKeptInPlace", Writer::Nobody,
+                       [](Scene& s) {
+                         MakeFile(s.ini, 0200);
+                         if (::setxattr(s.ini.c_str(), "user.vscope-note", "kept", 4, 0) != 0) {
+                           GTEST_SKIP() << "this file system keeps no extended attributes";
+                         }
+                         s.verify = [](const Scene& done) {
+                           EXPECT_EQ(Attribute(done.ini, "user.vscope-note"), "kept");
+                         };
+                       },
+                       true, true, 0200, kWriterUid},
         PermissionCase{"ImmutableFileRefusesEvenRoot", Writer::Root,
                        [](Scene& s) {
                          MakeFile(s.ini, 0644);
