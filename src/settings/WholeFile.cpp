@@ -2,6 +2,7 @@
 
 #include "settings/ExtendedAttributes.h"
 #include "settings/InPlaceWrite.h"
+#include "settings/SignalsHeldBack.h"
 #include "state/FileDescriptor.h"
 
 #include <fcntl.h>
@@ -195,6 +196,7 @@ FileContents ReadWholeFile(const std::string& path, std::size_t maxBytes) {
 }
 
 bool ReplaceWholeFile(const std::string& path, std::string_view bytes) {
+  const SignalsHeldBack heldBack;
   const std::string target = LinkTarget(path);
   struct stat old {};
   const bool existed = ::lstat(target.c_str(), &old) == 0;

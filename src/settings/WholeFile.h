@@ -33,7 +33,9 @@ FileContents ReadWholeFile(const std::string& path, std::size_t maxBytes);
 // attributes could not be kept, or the file has more than one name (hard links), it is rewritten
 // in place instead, after the room for any growth has been taken. A path that is a symbolic link
 // (or a chain of them) has its target written; the links stay. Returns false on any failure,
-// a full disk or a file-size limit among them; the old bytes are then whole on either route.
+// a full disk or a file-size limit among them; the old bytes are then whole on either route and
+// no temporary file is left. A termination signal during the call ends the process only after
+// it (see SignalsHeldBack).
 [[nodiscard]] bool ReplaceWholeFile(const std::string& path, std::string_view bytes);
 
 }  // namespace vscope

@@ -164,8 +164,8 @@ bool WriteAs(Writer writer, const Scene& scene, std::string_view bytes) {
       }
     }
     if (scene.fileSizeLimit) {
-      // A full disk, made small: a write beyond the limit fails instead of killing the process.
-      ::signal(SIGXFSZ, SIG_IGN);
+      // The signal that a write beyond the limit sends is left as it is by default, ending the
+      // process: the writer itself must see that write fail and clean up.
       const rlimit limit{*scene.fileSizeLimit, *scene.fileSizeLimit};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
         ::_exit(3);
