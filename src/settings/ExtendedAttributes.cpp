@@ -37,13 +37,12 @@ bool NoRightToSet(int error) {
 
 }  // namespace
 
-AttributeCopy CopyExtendedAttributes(int from, int to) {
+bool CopyExtendedAttributes(int from, int to) {
   std::string names;
   if (!ReadGrowing([from](char* list, std::size_t size) { return ::flistxattr(from, list, size); },
                    names)) {
     // A file system without such attributes has none to keep.
-    return errno == ENOTSUP || errno == EOPNOTSUPP ? AttributeCopy::Copied
-                                                   : AttributeCopy::Unreadable;
+    return errno == ENOTSUP || errno == EOPNOTSUPP;
   }
   std::string value;
   for (std::size_t start = 0; start < names.size();) {
@@ -60,13 +59,13 @@ AttributeCopy CopyExtendedAttributes(int from, int to) {
       if (errno == ENODATA) {
         continue;  // removed since the list was read
       }
-      return AttributeCopy::Unreadable;
+      return false;
     }
     if (::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0 && !NoRightToSet(errno)) {
-      return AttributeCopy::Failed;  // a full disk, for one
+      return false;
     }
   }
-  return AttributeCopy::Copied;
+  return true;
 }
 
 }  // namespace vscope

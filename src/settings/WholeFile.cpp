@@ -131,14 +131,10 @@ RenameRoute WriteByRename(const std::string& target, int oldFd, const struct sta
     if (::fchmod(file.fd(), old->st_mode & 07777) != 0) {
       return RenameRoute::Failed;
     }
-    // After the mode, which would otherwise change an access list's mask again.
-    switch (CopyExtendedAttributes(oldFd, file.fd())) {
-      case AttributeCopy::Copied:
-        break;
-      case AttributeCopy::Unreadable:
-        return RenameRoute::NotAvailable;
-      case AttributeCopy::Failed:
-        return RenameRoute::Failed;
+    // After the mode, which would otherwise change an access list's mask again. Attributes that
+    // cannot all be carried over stay on the old file, written in place.
+    if (!CopyExtendedAttributes(oldFd, file.fd())) {
+      return RenameRoute::NotAvailable;
     }
   }
   if (!WriteAll(file.fd(), bytes) || ::fsync(file.fd()) != 0 || !file.CloseFile()) {
