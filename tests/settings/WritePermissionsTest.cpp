@@ -357,6 +357,9 @@ INSTANTIATE_TEST_SUITE_P(
                        true, false, 0640, kWriterUid},
         PermissionCase{"AttributesTheWriterCannotReadAreKeptInPlace", Writer::Nobody,
                        [](Scene& s) {
+                         if (!IsRoot()) {
+                           GTEST_SKIP() << "needs root to read back what its writer cannot read";
+                         }
                          MakeFile(s.ini, 0200);
                          if (::setxattr(s.ini.c_str(), "user.vscope-note", "kept", 4, 0) != 0) {
                            GTEST_SKIP() << "this file system keeps no extended attributes";
