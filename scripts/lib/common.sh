@@ -26,6 +26,8 @@ VS_TEST_PACKAGES=(
   pulseaudio pulseaudio-utils
   xvfb xauth xdotool x11-utils imagemagick
   clang libclang-rt-14-dev valgrind
+  # The small file systems that the INI tests mount and fill up.
+  e2fsprogs mount
 )
 
 vs_log() { printf '[vantor-scope] %s\n' "$*" >&2; }

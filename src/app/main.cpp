@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -11,6 +12,8 @@
 #include "settings/ProgramPaths.h"
 
 int main(int argc, char** argv) {
+  // Under a file-size limit a write past it fails and is reported instead of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   QApplication application(argc, argv);
   std::string error;
   const auto service =

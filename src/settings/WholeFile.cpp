@@ -1,4 +1,8 @@
 #include "settings/WholeFile.h"
+
+#include "settings/ExtendedAttributes.h"
+#include "settings/InPlaceWrite.h"
+#include "settings/SignalsHeldBack.h"
 #include "state/FileDescriptor.h"
 
 #include <fcntl.h>
@@ -109,9 +113,9 @@ class TemporaryFile {
 enum class RenameRoute { Written, Failed, NotAvailable };
 
 // Writes the bytes to a new file beside `target` and renames it over the target. NotAvailable,
-// with nothing changed, where the folder takes no new file or an existing file's owner could
-// not be kept.
-RenameRoute WriteByRename(const std::string& target, const struct stat* old,
+// with nothing changed, where the folder takes no new file or an existing file's owner or
+// extended attributes could not be kept. `oldFd` is the existing file, open, or -1.
+RenameRoute WriteByRename(const std::string& target, int oldFd, const struct stat* old,
                           std::string_view bytes) {
   TemporaryFile file(DirectoryOf(target));
   if (file.error() != 0) {
@@ -126,6 +130,11 @@ RenameRoute WriteByRename(const std::string& target, const struct stat* old,
     }
     if (::fchmod(file.fd(), old->st_mode & 07777) != 0) {
       return RenameRoute::Failed;
+    }
+    // After the mode, which would otherwise change an access list's mask again. Attributes that
+    // cannot all be carried over stay on the old file, written in place.
+    if (!CopyExtendedAttributes(oldFd, file.fd())) {
+      return RenameRoute::NotAvailable;
     }
   }
   if (!WriteAll(file.fd(), bytes) || ::fsync(file.fd()) != 0 || !file.CloseFile()) {
@@ -143,15 +152,6 @@ RenameRoute WriteByRename(const std::string& target, const struct stat* old,
     ::fsync(directory.get());
   }
   return RenameRoute::Written;
-}
-
-// The new bytes from the file's start, then the file cut to their length: what any editor that
-// saves in place does. A failure part way leaves a mixed file, which is why this is the route
-// only where the folder allows no other.
-bool WriteInPlace(FileDescriptor& file, std::string_view bytes) {
-  return WriteAll(file.get(), bytes) &&
-         ::ftruncate(file.get(), static_cast<off_t>(bytes.size())) == 0 &&
-         ::fsync(file.get()) == 0 && file.Close();
 }
 
 }  // namespace
@@ -192,6 +192,7 @@ FileContents ReadWholeFile(const std::string& path, std::size_t maxBytes) {
 }
 
 bool ReplaceWholeFile(const std::string& path, std::string_view bytes) {
+  const SignalsHeldBack heldBack;
   const std::string target = LinkTarget(path);
   struct stat old {};
   const bool existed = ::lstat(target.c_str(), &old) == 0;
@@ -206,15 +207,18 @@ bool ReplaceWholeFile(const std::string& path, std::string_view bytes) {
       return false;
     }
   }
-  switch (WriteByRename(target, existed ? &old : nullptr, bytes)) {
-    case RenameRoute::Written:
-      return true;
-    case RenameRoute::Failed:
-      return false;
-    case RenameRoute::NotAvailable:
-      break;
+  // A file under more than one name stays one file: every name shows the new contents.
+  if (!existed || old.st_nlink <= 1) {
+    switch (WriteByRename(target, inPlace.get(), existed ? &old : nullptr, bytes)) {
+      case RenameRoute::Written:
+        return true;
+      case RenameRoute::Failed:
+        return false;
+      case RenameRoute::NotAvailable:
+        break;
+    }
   }
-  return existed && WriteInPlace(inPlace, bytes);
+  return existed && WriteInPlace(inPlace.Release(), bytes);
 }
 
 }  // namespace vscope

@@ -28,10 +28,14 @@ FileContents ReadWholeFile(const std::string& path, std::size_t maxBytes);
 //
 // Where the folder takes a new file, the bytes go to a temporary file there, reach the disk
 // and are renamed over the path, so that a reader or a crash sees either the old or the new
-// contents and never a part; the file keeps its permission bits and its owner. Where the folder
-// takes no new file, or the owner could not be kept, the file is rewritten in place instead. A
-// path that is a symbolic link (or a chain of them) has its target written; the links stay.
-// Returns false on any failure; on the rename route the old file is then untouched.
+// contents and never a part; the file keeps its permission bits, its owner, its access control
+// list and its other extended attributes. Where the folder takes no new file, the owner or the
+// attributes could not be kept, or the file has more than one name (hard links), it is rewritten
+// in place instead, after the room for any growth has been taken. A path that is a symbolic link
+// (or a chain of them) has its target written; the links stay. Returns false on any failure,
+// a full disk or a file-size limit among them; the old bytes are then whole on either route and
+// no temporary file is left. A termination signal during the call ends the process only after
+// it (see SignalsHeldBack).
 [[nodiscard]] bool ReplaceWholeFile(const std::string& path, std::string_view bytes);
 
 }  // namespace vscope

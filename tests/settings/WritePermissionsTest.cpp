@@ -2,7 +2,8 @@
 // opens the file for writing: the file's own write permission decides whether it may change,
 // the folder's only whether the safe rename route can be taken. The cases are made real: as
 // root, who passes every mode bit, the writer is the unprivileged user "nobody" in a child
-// process, and root's own refusals come from the immutable attribute.
+// process, and root's own refusals come from the immutable attribute. A full disk is a real small
+// file system, mounted for the case and filled up.
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/fs.h>
@@ -11,6 +12,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -20,13 +22,16 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "SmallFileSystem.h"
 #include "TempDir.h"
 #include "settings/WholeFile.h"
 
 namespace vscope {
 namespace {
 
+using testing::FileSystemKind;
 using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
@@ -54,12 +59,17 @@ bool SetImmutable(const std::string& path, bool on) {
 
 enum class Writer { Nobody, Root };
 
+constexpr const char* kNew = "[Scales]\r\nAX=5\r\n";
+
 struct Scene {
-  std::string folder;  // holds the INI path
-  std::string ini;     // the path written to
-  std::string file;    // where the bytes end up (the link target for a link)
+  std::string folder;        // holds the INI path
+  std::string ini;           // the path written to
+  std::string file;          // where the bytes end up (the link target for a link)
+  std::string bytes = kNew;  // what the writer writes
   std::vector<std::string> immutable;
+  std::vector<std::string> mounts;
   std::optional<rlim_t> fileSizeLimit;
+  std::function<void(const Scene&)> verify;  // further checks where written
 };
 
 struct PermissionCase {
@@ -87,6 +97,62 @@ void MakeFile(const std::string& path, mode_t mode) {
   OwnByWriter(path);
 }
 
+// A settings file whose last line must survive any failed save, just short of a block of 4096
+// bytes, and the save that adds a key to it and so needs one more block on the disk.
+constexpr std::size_t kPreciousSize = 4094;
+std::string PreciousFile(bool withAY) {
+  std::string text =
+      withAY ? "[Scales]\r\nAX=4\r\nAY=1\r\n[Notes]\r\n" : "[Scales]\r\nAX=4\r\n[Notes]\r\n";
+  const std::string last = "last=precious\r\n";
+  const std::size_t size = kPreciousSize + (withAY ? 6 : 0);
+  text += ";" + std::string(size - text.size() - last.size() - 3, '-') + "\r\n";
+  return text + last;
+}
+
+// The case's folder on a small file system of its own, holding the precious file, where the
+// save wants to add a key.
+void MountWithPreciousFile(Scene& s, FileSystemKind kind) {
+  if (!IsRoot()) {
+    GTEST_SKIP() << "needs root to mount a small file system";
+  }
+  if (!testing::MountSmallFileSystem(kind, s.folder, s.folder + ".img", 256)) {
+    GTEST_SKIP() << "cannot mount a small file system here";
+  }
+  s.mounts.push_back(s.folder);
+  OwnByWriter(s.folder);
+  WriteBytes(s.ini, PreciousFile(false));
+  ASSERT_EQ(ReadBytes(s.ini).size(), kPreciousSize);
+  ASSERT_EQ(::chmod(s.ini.c_str(), 0644), 0);
+  OwnByWriter(s.ini);
+  s.bytes = PreciousFile(true);
+}
+
+// A POSIX access control list giving one more user read access: the bytes the kernel keeps in
+// the file's system.posix_acl_access attribute (version 2, entries of tag, permissions, id).
+std::string AclGivingReadTo(uid_t user) {
+  std::string acl;
+  auto add32 = [&acl](uint32_t v) { acl.append(reinterpret_cast<const char*>(&v), 4); };
+  auto entry = [&](uint16_t tag, uint16_t perm, uint32_t id) {
+    acl.append(reinterpret_cast<const char*>(&tag), 2);
+    acl.append(reinterpret_cast<const char*>(&perm), 2);
+    add32(id);
+  };
+  constexpr uint32_t kUndefinedId = 0xffffffff;
+  add32(2);
+  entry(0x01, 6, kUndefinedId);  // owner rw
+  entry(0x02, 4, user);          // the named user r
+  entry(0x04, 4, kUndefinedId);  // group r
+  entry(0x10, 4, kUndefinedId);  // mask r
+  entry(0x20, 0, kUndefinedId);  // others nothing
+  return acl;
+}
+
+std::string Attribute(const std::string& path, const char* name) {
+  char value[256];
+  const auto size = ::getxattr(path.c_str(), name, value, sizeof value);
+  return size < 0 ? "(none)" : std::string(value, static_cast<std::size_t>(size));
+}
+
 // Runs the write in a child process as `writer`; true when it reported success.
 bool WriteAs(Writer writer, const Scene& scene, std::string_view bytes) {
   const pid_t child = ::fork();
@@ -98,8 +164,8 @@ bool WriteAs(Writer writer, const Scene& scene, std::string_view bytes) {
       }
     }
     if (scene.fileSizeLimit) {
-      // A full disk, made small: a write beyond the limit fails instead of killing the process.
-      ::signal(SIGXFSZ, SIG_IGN);
+      // The signal that a write beyond the limit sends is left as it is by default, ending the
+      // process: the writer itself must see that write fail and clean up.
       const rlimit limit{*scene.fileSizeLimit, *scene.fileSizeLimit};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
         ::_exit(3);
@@ -119,6 +185,9 @@ class WritePermissions : public ::testing::TestWithParam<PermissionCase> {
     for (const auto& path : scene_.immutable) {
       SetImmutable(path, false);
     }
+    for (const auto& folder : scene_.mounts) {
+      testing::UnmountSmallFileSystem(folder);
+    }
     // So that the test's folder can be removed by a user without root's rights too.
     if (!scene_.folder.empty()) {
       ::chmod(scene_.folder.c_str(), 0755);
@@ -127,8 +196,6 @@ class WritePermissions : public ::testing::TestWithParam<PermissionCase> {
   TempDir dir_;
   Scene scene_;
 };
-
-constexpr const char* kNew = "[Scales]\r\nAX=5\r\n";
 
 TEST_P(WritePermissions, DecideWhetherAndHowTheFileIsWritten) {
   const auto& c = GetParam();
@@ -143,6 +210,9 @@ TEST_P(WritePermissions, DecideWhetherAndHowTheFileIsWritten) {
   scene_.ini = scene_.folder + "/vantor-scope.INI";
   scene_.file = scene_.ini;
   c.arrange(scene_);
+  if (HasFatalFailure() || IsSkipped()) {
+    return;
+  }
   for (const auto& path : scene_.immutable) {
     if (!SetImmutable(path, true)) {
       GTEST_SKIP() << "this file system does not keep the immutable attribute";
@@ -152,7 +222,7 @@ TEST_P(WritePermissions, DecideWhetherAndHowTheFileIsWritten) {
   struct stat before {};
   const bool existed = ::stat(scene_.file.c_str(), &before) == 0;
 
-  const std::string bytes = scene_.fileSizeLimit ? std::string(65536, ';') : kNew;
+  const std::string bytes = scene_.fileSizeLimit ? std::string(65536, ';') : scene_.bytes;
   EXPECT_EQ(WriteAs(c.writer, scene_, bytes), c.written);
 
   struct stat after {};
@@ -167,6 +237,9 @@ TEST_P(WritePermissions, DecideWhetherAndHowTheFileIsWritten) {
     EXPECT_EQ(after.st_uid, c.owner);
     if (existed) {
       EXPECT_EQ(after.st_ino == before.st_ino, c.inPlace);
+    }
+    if (scene_.verify) {
+      scene_.verify(scene_);
     }
   }
   if (scene_.ini != scene_.file) {
@@ -230,6 +303,72 @@ INSTANTIATE_TEST_SUITE_P(
                          s.fileSizeLimit = 4096;
                        },
                        false},
+        PermissionCase{"FullDiskLeavesTheOldBytesWholeInPlace", Writer::Nobody,
+                       [](Scene& s) {
+                         MountWithPreciousFile(s, FileSystemKind::Tmpfs);
+                         ASSERT_EQ(::chmod(s.folder.c_str(), 0555), 0);
+                         testing::FillUp(s.folder);
+                       },
+                       false},
+        PermissionCase{"FullDiskLeavesTheOldBytesWholeWhereNoRoomCanBeReserved", Writer::Nobody,
+                       [](Scene& s) {
+                         MountWithPreciousFile(s, FileSystemKind::Ext2);
+                         ASSERT_EQ(::chmod(s.folder.c_str(), 0555), 0);
+                         testing::FillUp(s.folder);
+                       },
+                       false},
+        PermissionCase{"FullDiskLeavesTheOldFileOnTheRenameRoute", Writer::Nobody,
+                       [](Scene& s) {
+                         MountWithPreciousFile(s, FileSystemKind::Tmpfs);
+                         testing::FillUp(s.folder);
+                       },
+                       false},
+        PermissionCase{"FileGrowsInPlaceWhereNoRoomCanBeReserved", Writer::Nobody,
+                       [](Scene& s) {
+                         MountWithPreciousFile(s, FileSystemKind::Ext2);
+                         ASSERT_EQ(::chmod(s.folder.c_str(), 0555), 0);
+                       },
+                       true, true, 0644, kWriterUid},
+        PermissionCase{"HardLinkedFileIsWrittenInPlaceUnderEveryName", Writer::Nobody,
+                       [](Scene& s) {
+                         MakeFile(s.ini, 0644);
+                         std::filesystem::create_hard_link(s.ini, s.folder + "/other.INI");
+                         s.bytes = PreciousFile(true);
+                         s.verify = [](const Scene& done) {
+                           EXPECT_EQ(ReadBytes(done.folder + "/other.INI"), done.bytes);
+                           EXPECT_EQ(std::filesystem::hard_link_count(done.ini), 2u);
+                         };
+                       },
+                       true, true, 0644, kWriterUid},
+        PermissionCase{"RenameRouteKeepsTheAccessListAndExtendedAttributes", Writer::Nobody,
+                       [](Scene& s) {
+                         MakeFile(s.ini, 0640);
+                         const std::string acl = AclGivingReadTo(0);
+                         if (::setxattr(s.ini.c_str(), "user.vscope-note", "kept", 4, 0) != 0 ||
+                             ::setxattr(s.ini.c_str(), "system.posix_acl_access", acl.data(),
+                                        acl.size(), 0) != 0) {
+                           GTEST_SKIP() << "this file system keeps no extended attributes";
+                         }
+                         s.verify = [acl](const Scene& done) {
+                           EXPECT_EQ(Attribute(done.ini, "user.vscope-note"), "kept");
+                           EXPECT_EQ(Attribute(done.ini, "system.posix_acl_access"), acl);
+                         };
+                       },
+                       true, false, 0640, kWriterUid},
+        PermissionCase{"AttributesTheWriterCannotReadAreKeptInPlace", Writer::Nobody,
+                       [](Scene& s) {
+                         if (!IsRoot()) {
+                           GTEST_SKIP() << "needs root to read back what its writer cannot read";
+                         }
+                         MakeFile(s.ini, 0200);
+                         if (::setxattr(s.ini.c_str(), "user.vscope-note", "kept", 4, 0) != 0) {
+                           GTEST_SKIP() << "this file system keeps no extended attributes";
+                         }
+                         s.verify = [](const Scene& done) {
+                           EXPECT_EQ(Attribute(done.ini, "user.vscope-note"), "kept");
+                         };
+                       },
+                       true, true, 0200, kWriterUid},
         PermissionCase{"ImmutableFileRefusesEvenRoot", Writer::Root,
                        [](Scene& s) {
                          MakeFile(s.ini, 0644);

@@ -1,0 +1,71 @@
+#include "settings/ExtendedAttributes.h"
+
+#include <sys/types.h>
+#include <sys/xattr.h>
+
+#include <cerrno>
+#include <string>
+
+namespace vscope {
+namespace {
+
+// A size first, then the bytes: the list or a value may change in between, which the second
+// call reports as ERANGE, and then both are asked again.
+template <typename Call>
+bool ReadGrowing(Call call, std::string& out) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const auto size = call(nullptr, 0);
+    if (size < 0) {
+      return false;
+    }
+    out.resize(static_cast<std::size_t>(size));
+    const auto read = call(out.data(), out.size());
+    if (read >= 0) {
+      out.resize(static_cast<std::size_t>(read));
+      return true;
+    }
+    if (errno != ERANGE) {
+      return false;
+    }
+  }
+  return false;
+}
+
+bool NoRightToSet(int error) {
+  return error == EPERM || error == EACCES || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+}  // namespace
+
+bool CopyExtendedAttributes(int from, int to) {
+  std::string names;
+  if (!ReadGrowing([from](char* list, std::size_t size) { return ::flistxattr(from, list, size); },
+                   names)) {
+    // A file system without such attributes has none to keep.
+    return errno == ENOTSUP || errno == EOPNOTSUPP;
+  }
+  std::string value;
+  for (std::size_t start = 0; start < names.size();) {
+    const std::string name = names.c_str() + start;
+    start += name.size() + 1;
+    if (name.empty()) {
+      continue;
+    }
+    if (!ReadGrowing(
+            [from, &name](char* bytes, std::size_t size) {
+              return ::fgetxattr(from, name.c_str(), bytes, size);
+            },
+            value)) {
+      if (errno == ENODATA) {
+        continue;  // removed since the list was read
+      }
+      return false;
+    }
+    if (::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0 && !NoRightToSet(errno)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace vscope
