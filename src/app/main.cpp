@@ -2,15 +2,20 @@
 
 #include <QApplication>
 #include <QFile>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "app/InformationOptions.h"
 #include "app/MessageBoxes.h"
 #include "app/ProgramEntry.h"
 #include "capture/AudioSelection.h"
 #include "settings/ProgramPaths.h"
 
 int main(int argc, char** argv) {
+  if (const auto exitCode = vscope::AnswerInformationOption(argc, argv, stdout)) {
+    return *exitCode;
+  }
   QApplication application(argc, argv);
   std::string error;
   const auto service =
