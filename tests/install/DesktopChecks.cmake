@@ -65,11 +65,12 @@ function(expect_valid_desktop_files prefix)
   if(NOT output STREQUAL "")
     message(FATAL_ERROR "desktop-file-validate has remarks:\n${output}")
   endif()
-  expect_clean_check(appstreamcli validate --no-net --pedantic --no-color
-                     "${prefix}/share/metainfo/org.example.vantor_scope.metainfo.xml")
+  # The whole tree, as software centres' tools read it: the metainfo with the menu entry it
+  # launches.
+  expect_clean_check(appstreamcli validate-tree --no-net --pedantic --no-color "${prefix}")
   # Errors, warnings and notes fail, even where appstreamcli itself would pass; a pedantic
   # remark (such as no release history) does not.
-  if(output MATCHES "(^|\n)[EWI]: ")
+  if(output MATCHES "(^|\n) *[EWI]: ")
     message(FATAL_ERROR "appstreamcli has remarks:\n${output}")
   endif()
   foreach(page vantor-scope vantor-scope-render)
