@@ -147,9 +147,19 @@ class CapturedTerminal {
   int savedErr_ = -1;
 };
 
-// A helper that has much to say, as xdg-open has where no browser is set up (19 lines), says it
-// to the null device, not on the program's terminal.
+// A helper that has much to say says it to the null device, not on the program's terminal:
+// Debian's own xdg-open on a desktop with no browser and no CHM viewer (some 19 lines), and
+// stand-ins that talk on both outputs. Each helper leaves the file "opened" when it is done.
 TEST_F(MenuCommands, HelpersSayNothingOnTheProgramsTerminal) {
+  ASSERT_TRUE(QFile::exists(QStringLiteral("/usr/bin/xdg-open")))
+      << "xdg-open (Debian xdg-utils) is one of the program's packages";
+  // The real opener in an empty home with no applications, on a display it finds no browser for.
+  const QByteArray realOpener =
+      "d=${0%/*}\n"
+      "/usr/bin/env -u WAYLAND_DISPLAY -u BROWSER -u XDG_CURRENT_DESKTOP DISPLAY=:99 HOME=\"$d\" "
+      "XDG_DATA_HOME=\"$d/none\" XDG_DATA_DIRS=\"$d/none\" XDG_CONFIG_HOME=\"$d/none\" "
+      "XDG_CONFIG_DIRS=\"$d/none\" PATH=/usr/bin:/bin /usr/bin/xdg-open \"$1\"\n"
+      "printf '%s' \"$1\" > \"$d/opened\"\n";
   const QByteArray chatter =
       "i=0\n"
       "while [ $i -lt 19 ]; do echo \"complaint $i\"; echo \"complaint $i\" >&2; i=$((i+1)); done\n"
@@ -158,14 +168,16 @@ TEST_F(MenuCommands, HelpersSayNothingOnTheProgramsTerminal) {
     const char* name;
     QAction* command;
     const char* helper;
+    QByteArray script;
   };
-  const Case cases[] = {{"HelpContents", main->menuContents, "xdg-open"},
-                        {"VolumeControl", main->MenuVolume, "pavucontrol"}};
+  const Case cases[] = {{"HelpContentsDebiansOpener", main->menuContents, "xdg-open", realOpener},
+                        {"HelpContents", main->menuContents, "xdg-open", chatter},
+                        {"VolumeControl", main->MenuVolume, "pavucontrol", chatter}};
   // No CHM viewer: the query says nothing, and the pages are opened.
   WriteScript(QStringLiteral("xdg-mime"), "exit 0\n");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteScript(QString::fromLatin1(c.helper), chatter);
+    WriteScript(QString::fromLatin1(c.helper), c.script);
     QFile::remove(Folder() + QStringLiteral("/opened"));
     const SearchPath path(Folder());
     const QString terminal = Folder() + QStringLiteral("/terminal");
