@@ -45,12 +45,17 @@ rm -rf "$work"
 tree="$work/tree"
 mkdir -p "$tree" "$work/home" "$work/stage"
 
-# The tree's files as a clone would hold them, with the edits not yet committed.
+# The tree's files as a clone would hold them, with the edits not yet committed; from an
+# unpacked source archive, its files without the build folders.
 (
   cd "$source"
-  git ls-files -z --cached --others --exclude-standard |
-    while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
-    tar --null -T - -cf -
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -z --cached --others --exclude-standard |
+      while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
+      tar --null -T - -cf -
+  else
+    tar --exclude=./build --exclude='./build-*' -cf - .
+  fi
 ) | tar -C "$tree" -xf -
 [ -f "$tree/README.md" ] || fail "no README.md copied from $source"
 mkdir -p "$tree/build"
