@@ -30,7 +30,7 @@ declare -A SKIPPED=(
   ["scripts/test"]="runs every test, this one among them"
   ["scripts/fuzz [SECONDS]"]="a synopsis; scripts/test runs the fuzz targets on their corpora"
   ["scripts/soak [SECONDS] [PLAN]"]="a synopsis of a long run that drives the program"
-  ["scripts/soak --memcheck"]="drives the program under valgrind for 45 s after a build of its own: a soak, run on its own"
+  ["scripts/soak --memcheck"]="drives the program under valgrind for 45 s and more: a soak, run on its own"
   ["scripts/capture-cpu"]="a measurement: 30 s beside xoscope, which it installs, on a machine kept quiet for it"
   ["cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo"]="would configure the build under test for a copy of the tree; scripts/test configured it with this command (and -DVS_WERROR=ON)"
 )
