@@ -5,9 +5,12 @@
 #   vs_install_tool(<target>)
 #
 # vs_install_program installs the program into <prefix>/bin with its help file and the folder of
-# its help pages beside it, its icon into share/icons/hicolor/32x32/apps and its desktop entry
-# into share/applications.
-# vs_install_tool installs a command-line companion (the renderer) into <prefix>/bin.
+# its help pages beside it, its icon into share/icons/hicolor (each size desktops use, made at
+# build time from the one SVG, and the SVG as the scalable one), its desktop entry into
+# share/applications, its AppStream metainfo into share/metainfo and its man page into
+# share/man/man1.
+# vs_install_tool installs a command-line companion (the renderer) into <prefix>/bin and its man
+# page into share/man/man1.
 #
 # The program writes its INI file beside itself, so it belongs where its user can write. Without
 # a prefix of the user's choice the prefix is ~/.local; a system prefix such as /usr or
@@ -49,9 +52,37 @@ function(vs_install_program target)
   if(help_pages)
     install(DIRECTORY ${help_pages}/ DESTINATION bin/$<TARGET_FILE_BASE_NAME:${target}>-help)
   endif()
-  install(FILES ${VS_INSTALL_DATA_DIR}/vantor-scope.png
-          DESTINATION share/icons/hicolor/32x32/apps)
+  vs_install_icons(${target})
   install(FILES ${VS_INSTALL_DATA_DIR}/vantor-scope.desktop DESTINATION share/applications)
+  install(FILES ${VS_INSTALL_DATA_DIR}/org.example.vantor_scope.metainfo.xml
+          DESTINATION share/metainfo)
+  install(FILES ${VS_INSTALL_DATA_DIR}/man/${target}.1 DESTINATION share/man/man1)
+endfunction()
+
+# The sizes of the hicolor theme that menus, docks and software centres ask for.
+set(VS_ICON_SIZES 16 22 24 32 48 64 128 256)
+
+# Draws the program's SVG icon at each size with librsvg, the library desktops draw SVG icons
+# with, so that no desktop has to scale a small picture up.
+function(vs_install_icons target)
+  find_program(VS_RSVG_CONVERT rsvg-convert)
+  if(NOT VS_RSVG_CONVERT)
+    message(FATAL_ERROR "rsvg-convert draws the program's icons: install Debian's librsvg2-bin")
+  endif()
+  set(svg ${VS_INSTALL_DATA_DIR}/icons/vantor-scope.svg)
+  set(pngs)
+  foreach(size IN LISTS VS_ICON_SIZES)
+    set(folder ${CMAKE_BINARY_DIR}/icons/${size}x${size})
+    add_custom_command(OUTPUT ${folder}/vantor-scope.png
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+      COMMAND ${VS_RSVG_CONVERT} --width=${size} --height=${size} --format=png
+              --output=${folder}/vantor-scope.png ${svg}
+      DEPENDS ${svg} VERBATIM)
+    list(APPEND pngs ${folder}/vantor-scope.png)
+    install(FILES ${folder}/vantor-scope.png DESTINATION share/icons/hicolor/${size}x${size}/apps)
+  endforeach()
+  add_custom_target(${target}_icons ALL DEPENDS ${pngs})
+  install(FILES ${svg} DESTINATION share/icons/hicolor/scalable/apps)
 endfunction()
 
 # The tools go where the program goes, under the same prefix rule, so that an install never
@@ -59,4 +90,5 @@ endfunction()
 function(vs_install_tool target)
   vs_refuse_unusable_prefix_on_install()
   install(TARGETS ${target} RUNTIME DESTINATION bin)
+  install(FILES ${VS_INSTALL_DATA_DIR}/man/${target}.1 DESTINATION share/man/man1)
 endfunction()

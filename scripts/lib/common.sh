@@ -13,6 +13,8 @@ VS_RUN_PACKAGES=(
   fp-utils
   # The desktop's opener and its MIME queries, which "Help Contents" uses.
   xdg-utils
+  # Draws the installed icons from their SVG at build time.
+  librsvg2-bin
 )
 
 # Extra packages for the tests and benchmarks: real sound servers (PipeWire with its own
@@ -28,6 +30,8 @@ VS_TEST_PACKAGES=(
   clang libclang-rt-14-dev valgrind
   # The small file systems that the INI tests mount and fill up.
   e2fsprogs mount
+  # The checkers distributions run on an installed menu entry, metainfo and man pages.
+  desktop-file-utils appstream man-db
 )
 
 vs_log() { printf '[vantor-scope] %s\n' "$*" >&2; }

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <QByteArray>
-#include <QDesktopServices>
 #include <QProcess>
 #include <QStandardPaths>
 #include <string>
@@ -21,6 +20,25 @@ QUrl LocalFileUrl(const std::string& path) {
                            QUrl::StrictMode);
 }
 
+// Starts a helper from its argument list without waiting for it. Its input and output are the
+// null device: what a helper says (xdg-open's complaints where no browser is set up, a mixer's
+// notes) is not the program's to show, on the terminal it was started from or anywhere else.
+// Whether it starts is not examined.
+void StartHelper(const ProgramCommand& command) {
+  QProcess process;
+  process.setProgram(command.program);
+  process.setArguments(command.arguments);
+  process.setStandardInputFile(QProcess::nullDevice());
+  process.setStandardOutputFile(QProcess::nullDevice());
+  process.setStandardErrorFile(QProcess::nullDevice());
+  process.startDetached();
+}
+
+// The desktop's opener, xdg-open, as Qt's own openUrl would start it outside a sandbox.
+void OpenWithDesktop(const QUrl& url) {
+  StartHelper({QStringLiteral("xdg-open"), {QString::fromLatin1(url.toEncoded())}});
+}
+
 }  // namespace
 
 ProgramCommand VolumeControlCommand() {
@@ -33,9 +51,8 @@ ProgramCommand VolumeControlCommand() {
 }
 
 void StartVolumeControl() {
-  const ProgramCommand command = VolumeControlCommand();
-  // Detached: the mixer lives on its own, and a failure to start it is not examined.
-  QProcess::startDetached(command.program, command.arguments);
+  // Detached: the mixer lives on its own.
+  StartHelper(VolumeControlCommand());
 }
 
 QUrl HelpFileUrl(std::string_view programPath) {
@@ -49,13 +66,13 @@ QUrl HelpPagesUrl(std::string_view programPath) {
 void OpenHelpFile(std::string_view programPath) {
   const QUrl helpFile = HelpFileUrl(programPath);
   if (::access(HelpPagesIndexPath(programPath).c_str(), R_OK) != 0) {
-    QDesktopServices::openUrl(helpFile);
+    OpenWithDesktop(helpFile);
     return;
   }
   // Opening the help file where nothing takes it would hand it to whatever the opener falls
   // back on, at best a browser that offers to download it.
   ChmViewerQuery::Start([helpFile, pages = HelpPagesUrl(programPath)](bool hasViewer) {
-    QDesktopServices::openUrl(hasViewer ? helpFile : pages);
+    OpenWithDesktop(hasViewer ? helpFile : pages);
   });
 }
 

@@ -17,8 +17,8 @@ struct ProgramCommand {
 // on the PATH, else alsamixer's capture view in the desktop's terminal.
 ProgramCommand VolumeControlCommand();
 
-// Starts VolumeControlCommand() without waiting for it; nothing is reported when it cannot be
-// started.
+// Starts VolumeControlCommand() without waiting for it, its output going nowhere; nothing is
+// reported when it cannot be started.
 void StartVolumeControl();
 
 // The help file beside the program (the program path with the extension ".chm") as a URL.
@@ -27,10 +27,11 @@ QUrl HelpFileUrl(std::string_view programPath);
 // The first of the help's HTML pages, installed beside the program, as a URL.
 QUrl HelpPagesUrl(std::string_view programPath);
 
-// Opens the help with the desktop's opener: the help file where the desktop has an application
-// for CHM files, else the HTML pages, which its browser shows. The answer to that question
-// comes later (ChmViewerQuery), so this returns at once; without the pages beside the program
-// the help file is opened straight away. Nothing is reported, whatever happens.
+// Opens the help with the desktop's opener (xdg-open): the help file where the desktop has an
+// application for CHM files, else the HTML pages, which its browser shows. The answer to that
+// question comes later (ChmViewerQuery), so this returns at once; without the pages beside the
+// program the help file is opened straight away. Nothing is reported, whatever happens: the
+// opener's own complaints go to the null device.
 void OpenHelpFile(std::string_view programPath);
 
 }  // namespace vscope

@@ -11,7 +11,10 @@ add_library(vscope_app STATIC
   MainWindowForm.cpp MenuCommands.cpp MessageBoxes.cpp PassPump.cpp ProgramEntry.cpp
   ProgramIcon.cpp StatsFile.cpp TFormAbout.cpp TFormMain.cpp TFormSettings.cpp TrackBar.cpp)
 target_link_libraries(vscope_app PUBLIC vscope_core vscope_qttext Qt6::Widgets)
-target_compile_definitions(vscope_app PRIVATE VS_WEB_ADDRESS="${VS_WEB_ADDRESS}")
+target_compile_definitions(vscope_app PRIVATE VS_WEB_ADDRESS="${VS_WEB_ADDRESS}"
+                                              VS_VERSION="${PROJECT_VERSION}")
+# --help and --version, answered before the windows exist.
+target_sources(vscope_app PRIVATE InformationOptions.cpp)
 vs_project_flags(vscope_app)
 
 add_executable(vantor-scope main.cpp)

@@ -3,15 +3,20 @@
 #include <QApplication>
 #include <QFile>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "app/InformationOptions.h"
 #include "app/MessageBoxes.h"
 #include "app/ProgramEntry.h"
 #include "capture/AudioSelection.h"
 #include "settings/ProgramPaths.h"
 
 int main(int argc, char** argv) {
+  if (const auto exitCode = vscope::AnswerInformationOption(argc, argv, stdout)) {
+    return *exitCode;
+  }
   // Under a file-size limit a write past it fails and is reported instead of ending the program.
   std::signal(SIGXFSZ, SIG_IGN);
   QApplication application(argc, argv);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the built program into a prefix of its own and checks what lands there: the
-# program with its help file and help pages beside it, the icon and the desktop entry. Then runs
-# the installed program on a private X server, leaves it through File > Exit and checks that it
-# kept its slider positions in the INI file beside itself.
+# program with its help file and help pages beside it, the icon drawn by the build and the desktop
+# entry. Then runs the installed program on a private X server, leaves it through File > Exit and
+# checks that it kept its slider positions in the INI file beside itself.
 #
 #   InstallAndRunCheck.sh <build folder> <source folder> <scratch folder>
 set -euo pipefail
@@ -37,7 +37,7 @@ program="$prefix/bin/vantor-scope"
 cmp -s "$prefix/bin/vantor-scope-help/index.html" "$source/data/help/index.html" ||
   fail "no help pages beside the program"
 icon="$prefix/share/icons/hicolor/32x32/apps/vantor-scope.png"
-cmp -s "$icon" "$source/data/vantor-scope.png" || fail "the icon is not at $icon"
+cmp -s "$icon" "$build/icons/32x32/vantor-scope.png" || fail "the icon is not at $icon"
 entry="$prefix/share/applications/vantor-scope.desktop"
 cmp -s "$entry" "$source/data/vantor-scope.desktop" || fail "the desktop entry is not at $entry"
 # The entry starts the program and shows the icon by the names they were installed under.

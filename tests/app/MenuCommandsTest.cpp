@@ -1,11 +1,14 @@
 // "Volume Control..." and "Help Contents": what they start or open, that they never wait for
 // it, and that nothing is reported when nothing can start.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QAction>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QTest>
 #include <QUrl>
+#include <cstdio>
 #include <string>
 
 #include "AppFixture.h"
@@ -14,15 +17,6 @@
 
 namespace vscope::testing {
 namespace {
-
-// Catches what the program hands to the desktop's opener.
-class OpenedUrls : public QObject {
-  Q_OBJECT
- public:
-  QList<QUrl> urls;
- public slots:
-  void Open(const QUrl& url) { urls.push_back(url); }
-};
 
 // Runs the test with PATH set to the given folders, and puts it back afterwards.
 class SearchPath {
@@ -51,6 +45,20 @@ class MenuCommands : public AppFixture {
     file.write("#!/bin/sh\n" + body);
     file.close();
     ASSERT_TRUE(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+  }
+  // A stand-in for the desktop's opener that keeps the URL it was given in the file "opened",
+  // with the shell's built-in commands only, so that it runs whatever the PATH.
+  void WriteOpener() const {
+    WriteScript(QStringLiteral("xdg-open"), "printf '%s' \"$1\" > \"${0%/*}/opened\"\n");
+  }
+  // The URL the stand-in opener was given, once it has written it.
+  QUrl OpenedUrl() const {
+    QFile opened(Folder() + QStringLiteral("/opened"));
+    if (!QTest::qWaitFor([&] { return opened.size() > 0; }, 10000) ||
+        !opened.open(QIODevice::ReadOnly)) {
+      return {};
+    }
+    return QUrl::fromEncoded(opened.readAll());
   }
 };
 
@@ -103,6 +111,89 @@ TEST_F(MenuCommands, NothingIsReportedWhenNoMixerCanStart) {
   EXPECT_TRUE(main->isVisible());
 }
 
+// Sends what this process writes to its standard output and error, the terminal the program
+// was started from, to a file until Restore(), so that a test sees what a helper left there.
+class CapturedTerminal {
+ public:
+  explicit CapturedTerminal(const QString& path) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int file =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    savedOut_ = ::dup(STDOUT_FILENO);
+    savedErr_ = ::dup(STDERR_FILENO);
+    ::dup2(file, STDOUT_FILENO);
+    ::dup2(file, STDERR_FILENO);
+    ::close(file);
+  }
+  ~CapturedTerminal() { Restore(); }
+  CapturedTerminal(const CapturedTerminal&) = delete;
+  CapturedTerminal& operator=(const CapturedTerminal&) = delete;
+  void Restore() {
+    if (savedOut_ < 0) {
+      return;
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::dup2(savedOut_, STDOUT_FILENO);
+    ::dup2(savedErr_, STDERR_FILENO);
+    ::close(savedOut_);
+    ::close(savedErr_);
+    savedOut_ = savedErr_ = -1;
+  }
+
+ private:
+  int savedOut_ = -1;
+  int savedErr_ = -1;
+};
+
+// A helper that has much to say says it to the null device, not on the program's terminal:
+// Debian's own xdg-open on a desktop with no browser and no CHM viewer (some 19 lines), and
+// stand-ins that talk on both outputs. Each helper leaves the file "opened" when it is done.
+TEST_F(MenuCommands, HelpersSayNothingOnTheProgramsTerminal) {
+  ASSERT_TRUE(QFile::exists(QStringLiteral("/usr/bin/xdg-open")))
+      << "xdg-open (Debian xdg-utils) is one of the program's packages";
+  // The real opener in an empty home with no applications, on a display it finds no browser for.
+  const QByteArray realOpener =
+      "d=${0%/*}\n"
+      "/usr/bin/env -u WAYLAND_DISPLAY -u BROWSER -u XDG_CURRENT_DESKTOP DISPLAY=:99 HOME=\"$d\" "
+      "XDG_DATA_HOME=\"$d/none\" XDG_DATA_DIRS=\"$d/none\" XDG_CONFIG_HOME=\"$d/none\" "
+      "XDG_CONFIG_DIRS=\"$d/none\" PATH=/usr/bin:/bin /usr/bin/xdg-open \"$1\"\n"
+      "printf '%s' \"$1\" > \"$d/opened\"\n";
+  const QByteArray chatter =
+      "i=0\n"
+      "while [ $i -lt 19 ]; do echo \"complaint $i\"; echo \"complaint $i\" >&2; i=$((i+1)); done\n"
+      "printf '%s' \"$1\" > \"${0%/*}/opened\"\n";
+  struct Case {
+    const char* name;
+    QAction* command;
+    const char* helper;
+    QByteArray script;
+  };
+  const Case cases[] = {{"HelpContentsDebiansOpener", main->menuContents, "xdg-open", realOpener},
+                        {"HelpContents", main->menuContents, "xdg-open", chatter},
+                        {"VolumeControl", main->MenuVolume, "pavucontrol", chatter}};
+  // No CHM viewer: the query says nothing, and the pages are opened.
+  WriteScript(QStringLiteral("xdg-mime"), "exit 0\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteScript(QString::fromLatin1(c.helper), c.script);
+    QFile::remove(Folder() + QStringLiteral("/opened"));
+    const SearchPath path(Folder());
+    const QString terminal = Folder() + QStringLiteral("/terminal");
+    CapturedTerminal captured(terminal);
+    c.command->trigger();
+    const bool ran = OpenedUrl().isValid();
+    captured.Restore();
+    EXPECT_TRUE(ran) << "the helper did not run";
+    QFile said(terminal);
+    ASSERT_TRUE(said.open(QIODevice::ReadOnly));
+    EXPECT_EQ(said.readAll(), QByteArray());
+    EXPECT_TRUE(messages.shown.empty());
+    QFile::remove(Folder() + QStringLiteral("/") + QString::fromLatin1(c.helper));
+  }
+}
+
 // What the desktop says about CHM files, played by a stand-in xdg-mime on the PATH, decides
 // whether "Help Contents" opens the help file or the HTML pages beside the program.
 struct HelpCase {
@@ -130,6 +221,7 @@ TEST_F(MenuCommands, HelpContentsOpensTheHelpFileOnlyWhereAViewerTakesIt) {
   };
   const QString pages = Folder() + QStringLiteral("/vantor-scope-help");
   const QString asked = Folder() + QStringLiteral("/asked");
+  WriteOpener();
   for (const HelpCase& c : cases) {
     SCOPED_TRACE(c.name);
     QFile::remove(Folder() + QStringLiteral("/xdg-mime"));
@@ -148,13 +240,9 @@ TEST_F(MenuCommands, HelpContentsOpensTheHelpFileOnlyWhereAViewerTakesIt) {
       ASSERT_TRUE(index.open(QIODevice::WriteOnly));
     }
     const SearchPath path(Folder());
-    OpenedUrls opened;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "Open");
+    QFile::remove(Folder() + QStringLiteral("/opened"));
     main->menuContents->trigger();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.urls.empty(); }, 10000));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    ASSERT_EQ(opened.urls.size(), 1);
-    EXPECT_EQ(opened.urls[0].toLocalFile(), Folder() + QStringLiteral("/") + c.opened);
+    EXPECT_EQ(OpenedUrl().toLocalFile(), Folder() + QStringLiteral("/") + c.opened);
     QFile askedFile(asked);
     EXPECT_EQ(askedFile.open(QIODevice::ReadOnly) ? askedFile.readAll() : QByteArray(),
               QByteArray(c.asked));
@@ -186,5 +274,3 @@ TEST(HelpFileUrl, KeepsTheWholePathWhateverItsCharacters) {
 
 }  // namespace
 }  // namespace vscope::testing
-
-#include "MenuCommandsTest.moc"

@@ -1,7 +1,9 @@
 # Builds the stand-in program of this folder with the help file and installs it:
 #   cmake -DWORK=<scratch folder> -DGENERATOR=<generator> -DCXX=<compiler> -P RunInstallCheck.cmake
 # Checks the help file beside the built program, the default prefix ~/.local with everything
-# in its place, and the refusal of system and unwritable prefixes.
+# in its place (the icon at every hicolor size, the desktop entry, the AppStream metainfo and the
+# man pages, each passing the checker distributions run on it), and the refusal of system and
+# unwritable prefixes.
 
 function(run expect_success)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -54,14 +56,20 @@ expect_help_pages("${build}/vantor-scope-help")
 
 run(TRUE ${CMAKE_COMMAND} --install "${build}")
 set(prefix "${WORK}/home/.local")
-foreach(file bin/vantor-scope bin/vantor-scope-render share/icons/hicolor/32x32/apps/vantor-scope.png
-             share/applications/vantor-scope.desktop)
+foreach(file bin/vantor-scope bin/vantor-scope-render share/icons/hicolor/scalable/apps/vantor-scope.svg
+             share/applications/vantor-scope.desktop
+             share/metainfo/org.example.vantor_scope.metainfo.xml
+             share/man/man1/vantor-scope.1 share/man/man1/vantor-scope-render.1)
   if(NOT EXISTS "${prefix}/${file}")
     message(FATAL_ERROR "the default install did not create ${prefix}/${file}:\n${output}")
   endif()
 endforeach()
 expect_help_file("${prefix}/bin/vantor-scope.chm")
 expect_help_pages("${prefix}/bin/vantor-scope-help")
+include(${CMAKE_CURRENT_LIST_DIR}/DesktopChecks.cmake)
+expect_icons("${prefix}/share/icons/hicolor" "${CMAKE_CURRENT_LIST_DIR}/../../data/vantor-scope.png"
+             "${WORK}")
+expect_valid_desktop_files("${prefix}")
 
 # A refused install must not copy anything; DESTDIR keeps a faulty run out of the real /usr.
 function(expect_refusal prefix)

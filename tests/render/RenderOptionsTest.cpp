@@ -117,7 +117,10 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"PercentSignsStayWithoutFrames",
                  {"a.wav", "100%.png"},
                  [](const RenderOptions& o) { return o.output == "100%.png" && !o.pngNames; }},
-        GoodCase{"HelpNeedsNoFiles", {"--help"}, [](const RenderOptions& o) { return o.help; }}),
+        GoodCase{"HelpNeedsNoFiles", {"--help"}, [](const RenderOptions& o) { return o.help; }},
+        GoodCase{"VersionNeedsNoFiles",
+                 {"--version"},
+                 [](const RenderOptions& o) { return o.version && !o.help; }}),
     [](const auto& param) { return std::string(param.param.label); });
 
 struct BadCase {

@@ -2,6 +2,8 @@
 # Draws the program's pictures with ImageMagick (Debian imagemagick, fonts-dejavu-core):
 #   data/about-banner.jpg  the About window's 400 x 60 banner, a baseline JFIF colour JPEG
 #   data/vantor-scope.png  the 32 x 32, 256-colour program icon: a scope screen, two traces
+#   data/icons/vantor-scope.svg  the same icon drawn as shapes, from which the build makes the
+#                          desktop's icons at every size (the 32 x 32 one looks as the PNG)
 # The results are committed; run this again only to change them.
 set -euo pipefail
 
@@ -35,3 +37,22 @@ convert -size 32x32 xc:'#a0a0a0' \
   -fill none -stroke '#ffff00' -draw "polyline $(sine_points 4 24 11 6 1 0)" \
   -stroke '#00ff00' -draw "polyline $(sine_points 4 24 21 4 2 1.5)" \
   -strip -define png:exclude-chunks=date,time "PNG8:$data/vantor-scope.png"
+
+# The same icon as SVG: ImageMagick's coordinates name pixel centres, SVG's pixel corners, so
+# every point moves by half a pixel, and 1-pixel strokes then cover the same pixels.
+svg_points() {
+  sine_points "$@" | awk '{ for (i = 1; i <= NF; i++) { split($i, p, ",");
+    printf "%s%.1f,%.2f", (i > 1 ? " " : ""), p[1] + 0.5, p[2] + 0.5 } }'
+}
+cat >"$data/icons/vantor-scope.svg" <<SVG
+<?xml version="1.0" encoding="UTF-8"?>
+<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32">
+  <title>Vantor Scope</title>
+  <rect x="0" y="0" width="32" height="32" fill="#505050"/>
+  <rect x="1" y="1" width="30" height="30" fill="#a0a0a0"/>
+  <rect x="3.5" y="3.5" width="25" height="25" fill="#0000a0" stroke="#202020" stroke-width="1"/>
+  <path d="M4 16.5H28M16.5 4V28" fill="none" stroke="#c0c0c0" stroke-width="1"/>
+  <polyline points="$(svg_points 4 24 11 6 1 0)" fill="none" stroke="#ffff00" stroke-width="1"/>
+  <polyline points="$(svg_points 4 24 21 4 2 1.5)" fill="none" stroke="#00ff00" stroke-width="1"/>
+</svg>
+SVG

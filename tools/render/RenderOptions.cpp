@@ -39,7 +39,8 @@ constexpr std::string_view kUsage =
     "  --channels A,B                    the file's channels (from 1) shown as channels 1 and 2\n"
     "                                    (default: its first two)\n"
     "  --json FILE                       write the scope state at that point as JSON\n"
-    "  --help                            show this text\n";
+    "  --help                            show this text\n"
+    "  --version                         show the version\n";
 
 // A whole decimal number without sign, spaces or other characters.
 std::optional<uint64_t> Unsigned(std::string_view text) {
@@ -209,6 +210,11 @@ const std::vector<Option>& Options() {
          o.help = true;
          return std::string();
        }},
+      {"--version", false,
+       [](auto, auto& o) {
+         o.version = true;
+         return std::string();
+       }},
   };
   return kOptions;
 }
@@ -270,7 +276,7 @@ ParsedOptions ParseRenderOptions(std::span<const std::string_view> args) {
       return parsed;
     }
   }
-  if (options.help) {
+  if (options.help || options.version) {
     return parsed;
   }
   if (paths.size() != 2) {

@@ -49,6 +49,7 @@ struct RenderOptions {
   std::optional<FrameNames> pngNames;
   std::optional<FrameNames> jsonNames;
   bool help = false;         // --help: print the usage and do nothing else
+  bool version = false;      // --version: print the version and do nothing else
   bool singleFrame = false;  // --frame was given
 };
 

@@ -118,6 +118,10 @@ int main(int argc, char** argv) {
     std::fputs(std::string(vscope::RenderUsage()).c_str(), stdout);
     return 0;
   }
+  if (options.version) {
+    std::printf("vantor-scope-render %s\n", VS_VERSION);
+    return 0;
+  }
 
   std::string error;
   std::optional<vscope::ReplayInput> input =

@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Runs the commands README.md shows, as written, as a reader on a fresh clone would.
+#   ReadmeCommands.sh <source folder> <build folder> <vscope_tone_file> <scratch folder>
+#
+# The rule:
+# - Every line of a ```sh block is a command (a line ending in a backslash goes on in the next;
+#   blank lines and lines starting with # are not commands; what follows " #" is a comment).
+# - They run in the README's order with bash, from the root of a copy of the tree's files (those
+#   git would commit, so a clean clone's), where build/release is the build under test, with an
+#   empty HOME and DESTDIR set to a scratch folder, so that an install lands there. Each must
+#   succeed. The folder the install puts the programs in comes first on the PATH, as the README
+#   asks of its reader.
+# - The recordings the examples name as the reader's own (memo.flac, surround.wav, take.flac)
+#   are stand-ins of the kind the README describes, written by vscope_tone_file first.
+# - A command of a program the project does not install (ffmpeg) runs where that program is
+#   installed and is skipped, saying so, where it is not.
+# - The commands in SKIPPED are not run, for the reason given there. A skip that matches no
+#   command of the README fails the check, so that the list stays true.
+# - Last, the picture the README shows must be the one its commands made.
+set -euo pipefail
+
+source=$1
+build=$2
+tone_file=$3
+work=$4
+
+declare -A SKIPPED=(
+  ["scripts/run"]="starts the program and runs until its user closes the window; the install and end-to-end tests start the program"
+  ["VANTOR_SCOPE_AUDIO=sim scripts/run"]="starts the program and runs until its user closes the window; the install and end-to-end tests start it on the test signals"
+  ["scripts/test"]="runs every test, this one among them"
+  ["scripts/fuzz [SECONDS]"]="a synopsis; scripts/test runs the fuzz targets on their corpora"
+  ["scripts/soak [SECONDS] [PLAN]"]="a synopsis of a long run that drives the program"
+  ["scripts/soak --memcheck"]="drives the program under valgrind for 45 s and more: a soak, run on its own"
+  ["scripts/capture-cpu"]="a measurement: 30 s beside xoscope, which it installs, on a machine kept quiet for it"
+  ["cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo"]="would configure the build under test for a copy of the tree; scripts/test configured it with this command (and -DVS_WERROR=ON)"
+)
+NOT_OURS=(ffmpeg)
+
+fail() {
+  printf 'FAIL: %s\n' "$*" >&2
+  exit 1
+}
+
+rm -rf "$work"
+tree="$work/tree"
+mkdir -p "$tree" "$work/home" "$work/stage"
+
+# The tree's files as a clone would hold them, with the edits not yet committed; from an
+# unpacked source archive, its files without the build folders.
+(
+  cd "$source"
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -z --cached --others --exclude-standard |
+      while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
+      tar --null -T - -cf -
+  else
+    tar --exclude=./build --exclude='./build-*' -cf - .
+  fi
+) | tar -C "$tree" -xf -
+[ -f "$tree/README.md" ] || fail "no README.md copied from $source"
+mkdir -p "$tree/build"
+ln -s "$(cd "$build" && pwd)" "$tree/build/release"
+
+# The commands, one a record, NUL-separated.
+commands="$work/commands"
+awk '
+  /^```sh$/ { inside = 1; next }
+  /^```/ { inside = 0; next }
+  !inside { next }
+  {
+    line = $0
+    sub(/^[ ]+/, "", line)
+    if (pending != "") { line = pending " " line; pending = "" }
+    if (line ~ /\\$/) { sub(/[ ]*\\$/, "", line); pending = line; next }
+    if (line == "" || line ~ /^#/) next
+    sub(/[ ]+#.*$/, "", line)
+    printf "%s%c", line, 0
+  }' "$tree/README.md" >"$commands"
+mapfile -d '' -t all <"$commands"
+[ ${#all[@]} -gt 0 ] || fail "found no commands in README.md"
+
+for skip in "${!SKIPPED[@]}"; do
+  found=false
+  for command in "${all[@]}"; do [ "$command" = "$skip" ] && found=true; done
+  $found || fail "the skip list names '$skip', which the README no longer shows"
+done
+
+# Stand-ins for the reader's recordings: a phone's 48 kHz mono FLAC, a six-channel recording,
+# and a stereo take.
+"$tone_file" "$tree/memo.flac" 48000 1 3
+"$tone_file" "$tree/surround.wav" 48000 6 2
+"$tone_file" "$tree/take.flac" 44100 2 2
+
+prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
+export HOME="$work/home"
+export DESTDIR="$work/stage"
+export PATH="$DESTDIR$prefix/bin:$PATH"
+
+ran=0
+for command in "${all[@]}"; do
+  if [ -n "${SKIPPED[$command]+set}" ]; then
+    printf 'skipped: %s\n  (%s)\n' "$command" "${SKIPPED[$command]}"
+    continue
+  fi
+  first=${command%% *}
+  for program in "${NOT_OURS[@]}"; do
+    if [ "$first" = "$program" ] && ! command -v "$program" >/dev/null; then
+      printf 'skipped: %s\n  (%s is not installed; the project does not depend on it)\n' \
+        "$command" "$program"
+      continue 2
+    fi
+  done
+  printf 'running: %s\n' "$command"
+  code=0
+  (cd "$tree" && timeout 900 bash -euo pipefail -c "$command") >"$work/output" 2>&1 </dev/null ||
+    code=$?
+  [ "$code" -eq 0 ] || fail "'$command' failed with $code:
+$(tail -n 40 "$work/output")"
+  ran=$((ran + 1))
+done
+
+cmp -s "$tree/docs/render-example.png" "$source/docs/render-example.png" ||
+  fail "docs/render-example.png is not the picture the README's commands make"
+echo "ran $ran of ${#all[@]} commands of README.md"

@@ -1,0 +1,86 @@
+# Checks of what a desktop reads from an install, for RunInstallCheck.cmake: the icon at every
+# hicolor size and the checkers distributions run on desktop entries, AppStream metainfo and man
+# pages. Each needs its checker (Debian desktop-file-utils, appstream, man-db, imagemagick).
+
+# A PNG's width and height, from its header chunk.
+function(png_size path out_width out_height)
+  file(READ "${path}" header LIMIT 24 HEX)
+  string(SUBSTRING "${header}" 0 16 signature)
+  if(NOT signature STREQUAL "89504e470d0a1a0a")
+    message(FATAL_ERROR "${path} is no PNG file")
+  endif()
+  string(SUBSTRING "${header}" 32 8 width)
+  string(SUBSTRING "${header}" 40 8 height)
+  math(EXPR width "0x${width}")
+  math(EXPR height "0x${height}")
+  set(${out_width} ${width} PARENT_SCOPE)
+  set(${out_height} ${height} PARENT_SCOPE)
+endfunction()
+
+# Every size in its folder, each the size its folder names and each looking like the program's
+# window icon: the two brought to the smaller size by averaging whole pixels differ by less than
+# 0.1 of full scale (root mean square). The same picture drawn again lies near 0.04-0.08; the
+# window icon mirrored or with its colours shifted lies above 0.25.
+function(expect_icons hicolor window_icon work)
+  foreach(size 16 22 24 32 48 64 128 256)
+    set(icon "${hicolor}/${size}x${size}/apps/vantor-scope.png")
+    if(NOT EXISTS "${icon}")
+      message(FATAL_ERROR "no ${size} x ${size} icon at ${icon}")
+    endif()
+    png_size("${icon}" width height)
+    if(NOT width EQUAL size OR NOT height EQUAL size)
+      message(FATAL_ERROR "${icon} is ${width} x ${height}, not ${size} x ${size}")
+    endif()
+    set(common 32)
+    if(size LESS 32)
+      set(common ${size})
+    endif()
+    run(TRUE convert "${icon}" -filter box -resize ${common}x${common}! "png24:${work}/a.png")
+    run(TRUE convert "${window_icon}" -filter box -resize ${common}x${common}!
+        "png24:${work}/b.png")
+    # compare exits 1 when the pictures differ at all; its measure goes to stderr.
+    execute_process(COMMAND compare -metric RMSE "${work}/a.png" "${work}/b.png" null:
+                    ERROR_VARIABLE measure RESULT_VARIABLE code)
+    if(NOT measure MATCHES "\\(([0-9.e-]+)\\)")
+      message(FATAL_ERROR "compare gave no measure for ${icon} (${code}): ${measure}")
+    endif()
+    if(CMAKE_MATCH_1 GREATER_EQUAL 0.1)
+      message(FATAL_ERROR "the ${size} x ${size} icon does not look like the window icon: "
+                          "root mean square difference ${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+endfunction()
+
+# A checker that must pass and print nothing (warnings and hints included).
+function(expect_clean_check)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT code EQUAL 0 OR NOT err STREQUAL "")
+    message(FATAL_ERROR "${ARGN} failed (${code}):\n${out}${err}")
+  endif()
+  set(output "${out}" PARENT_SCOPE)
+endfunction()
+
+function(expect_valid_desktop_files prefix)
+  expect_clean_check(desktop-file-validate "${prefix}/share/applications/vantor-scope.desktop")
+  if(NOT output STREQUAL "")
+    message(FATAL_ERROR "desktop-file-validate has remarks:\n${output}")
+  endif()
+  # The whole tree, as software centres' tools read it: the metainfo with the menu entry it
+  # launches.
+  expect_clean_check(appstreamcli validate-tree --no-net --pedantic --no-color "${prefix}")
+  # Errors, warnings and notes fail, even where appstreamcli itself would pass; a pedantic
+  # remark (such as no release history) does not.
+  if(output MATCHES "(^|\n) *[EWI]: ")
+    message(FATAL_ERROR "appstreamcli has remarks:\n${output}")
+  endif()
+  foreach(page vantor-scope vantor-scope-render)
+    set(path "${prefix}/share/man/man1/${page}.1")
+    # man formats the page as a reader's terminal would and passes groff's warnings on.
+    set(ENV{MANWIDTH} 80)
+    expect_clean_check(man --warnings -l "${path}")
+    expect_clean_check(lexgrog "${path}")
+    if(NOT output MATCHES "\"${page} - ")
+      message(FATAL_ERROR "${path} has no NAME line for ${page}: ${output}")
+    endif()
+  endforeach()
+endfunction()
