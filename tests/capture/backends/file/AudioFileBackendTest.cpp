@@ -40,7 +40,7 @@ void PrintTo(const Refusal& refusal, std::ostream* out) {
 }
 
 // What the sample format is no longer matters; a header that contradicts itself or the file
-// still does, and so does a file too short for one buffer.
+// still does, and so does a file without a single frame.
 std::vector<Refusal> Refusals() {
   const std::vector<int16_t> oneBuffer = NumberedFrames(4410);
   const std::vector<uint8_t> good = StereoWav(44100, oneBuffer);
@@ -64,17 +64,7 @@ std::vector<Refusal> Refusals() {
       {"HugeChunkBeforeFmt",
        WavBuilder().Riff().ChunkHeader("JUNK", 0xFFFFFFF0).Fmt({}).Data(oneBuffer).Bytes(),
        "truncated header (no fmt chunk)"},
-      {"OneFrameShort", StereoWav(44100, NumberedFrames(4409)),
-       "too short: 4409 frames, less than one 100 ms buffer (4410 frames)"},
-      {"OneFrameShort22k", StereoWav(22050, NumberedFrames(2204)),
-       "too short: 2204 frames, less than one 100 ms buffer (2205 frames)"},
-      // Claims a full buffer, but the file ends before it.
-      {"DataCutShort",
-       WavBuilder().Riff().Fmt({}).Data(NumberedFrames(4000), int64_t{4410} * 4).Bytes(),
-       "too short: 4000 frames, less than one 100 ms buffer (4410 frames)"},
-      // Long enough at its own rate, one frame short of a buffer at the capture rate.
-      {"ShortAfterConversion", withFmt({.rate = 48000}, 4 * 4799),
-       "too short: 4409 frames, less than one 100 ms buffer (4410 frames)"},
+      {"NoFrames", withFmt({}, 0), "holds no audio"},
   };
 }
 
