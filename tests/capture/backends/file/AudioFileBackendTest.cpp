@@ -64,6 +64,9 @@ std::vector<Refusal> Refusals() {
       {"HugeChunkBeforeFmt",
        WavBuilder().Riff().ChunkHeader("JUNK", 0xFFFFFFF0).Fmt({}).Data(oneBuffer).Bytes(),
        "truncated header (no fmt chunk)"},
+      // No audio file has a rate this high; the library would say only that it gave up.
+      {"RateBeyondAnyFile", withFmt({.rate = 0x80000000}, 8820),
+       "an impossible sample rate of 2147483648 Hz"},
       {"NoFrames", withFmt({}, 0), "holds no audio"},
   };
 }
