@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "capture/backends/file/QuietMpegDecoder.h"
 #include "capture/backends/file/WavHeader.h"
 #include "state/FileDescriptor.h"
 
@@ -102,6 +103,7 @@ std::optional<uint64_t> CountFrames(SNDFILE* file, uint32_t channels) {
 
 std::optional<SoundFile> OpenSoundFile(const std::string& path, std::string& why,
                                        const KnownLength* known) {
+  LinkQuietMpegDecoder();
   // Without O_NONBLOCK, opening a named pipe waits for a writer that may never come.
   FileDescriptor fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   struct stat info {};
