@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QFile>
+#include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <new>
 #include <string>
 
 #include "app/MessageBoxes.h"
@@ -10,7 +13,7 @@
 #include "capture/AudioSelection.h"
 #include "settings/ProgramPaths.h"
 
-int main(int argc, char** argv) {
+static int ProgramMain(int argc, char** argv) {
   QApplication application(argc, argv);
   std::string error;
   const auto service =
@@ -29,4 +32,18 @@ int main(int argc, char** argv) {
     programPath = QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
   }
   return vscope::RunProgram(*service, vscope::DesktopMessageBoxes(), programPath);
+}
+
+// No exception leaves the program: whatever fails ends in one line and a failed exit.
+int main(int argc, char** argv) {
+  try {
+    return ProgramMain(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("vantor-scope: out of memory\n", stderr);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "vantor-scope: %s\n", error.what());
+  } catch (...) {
+    std::fputs("vantor-scope: an unknown error\n", stderr);
+  }
+  return 1;
 }
