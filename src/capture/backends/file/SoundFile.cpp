@@ -65,6 +65,11 @@ std::string LibraryRefusal() {
     case SF_ERR_MALFORMED_FILE:
       return "a damaged audio file (" + detail + ")";
     default:
+      // The library's way of saying that the header's rate or channel count makes no sense
+      // (a rate of 2^31 Hz or more, say), which no user could make sense of.
+      if (detail.find("SF_INFO struct incomplete") != std::string::npos) {
+        return "its header gives an impossible sample rate or number of channels";
+      }
       return "cannot be read as audio (" + detail + ")";
   }
 }

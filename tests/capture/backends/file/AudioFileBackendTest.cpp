@@ -39,6 +39,18 @@ void PrintTo(const Refusal& refusal, std::ostream* out) {
   *out << refusal.name;
 }
 
+// A Sun/NeXT audio file of one buffer of 16-bit stereo silence at the given rate.
+std::vector<uint8_t> AuFile(uint32_t rate) {
+  std::vector<uint8_t> bytes = {'.', 's', 'n', 'd'};
+  for (const uint32_t field : {24u, 4410u * 4, 3u, rate, 2u}) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+      bytes.push_back(static_cast<uint8_t>(field >> shift));
+    }
+  }
+  bytes.resize(bytes.size() + 4410 * 4);
+  return bytes;
+}
+
 // What the sample format is no longer matters; a header that contradicts itself or the file
 // still does, and so does a file without a single frame.
 std::vector<Refusal> Refusals() {
@@ -68,6 +80,9 @@ std::vector<Refusal> Refusals() {
       {"RateBeyondAnyFile", withFmt({.rate = 0x80000000}, 8820),
        "an impossible sample rate of 2147483648 Hz"},
       {"NoFrames", withFmt({}, 0), "holds no audio"},
+      // Not a WAV file: the library's own check of the rate gives no reason a user could read.
+      {"AuRateBeyondAnyFile", AuFile(0x80000000),
+       "its header gives an impossible sample rate or number of channels"},
   };
 }
 
