@@ -19,8 +19,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint64_t kBuffer = 4410;
-// The tool's own needs (Qt, fonts, one picture) lie near 80 MB of address space.
-constexpr uint64_t kAddressSpace = uint64_t{200} * 1024 * 1024;
+// The tool's own needs (Qt, fonts, one picture) lie near 80 MB of address space; a picture of
+// 8192 x 8192 takes 256 MB alone.
+constexpr uint64_t kAddressSpace = uint64_t{256} * 1024 * 1024;
 
 QByteArray Bytes(const fs::path& path) {
   QFile file(Arg(path));

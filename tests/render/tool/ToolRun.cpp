@@ -31,6 +31,11 @@ ToolRun RunRenderTool(const QStringList& args, const QProcessEnvironment& env) {
 
 ToolRun RunRenderToolWithin(uint64_t bytes, const QStringList& args) {
   QProcess process;
+  // One malloc arena: each further thread's arena would take 64 MB of address space without
+  // using it, so the limit would count threads rather than memory.
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("1"));
+  process.setProcessEnvironment(env);
   process.setChildProcessModifier([bytes] {
     const rlimit limit{bytes, bytes};
     setrlimit(RLIMIT_AS, &limit);
