@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "capture/backends/file/AudioFileBackend.h"
+#include "capture/backends/file/SoundFile.h"
 #include "support/TestSoundFile.h"
 #include "support/TestWav.h"
 
@@ -212,6 +213,36 @@ TEST(ShortSoundConverted, IsSoundThenSilence) {
     ASSERT_EQ(first[2 * i + 1], 0) << "frame " << i;
   }
   EXPECT_EQ(ReadFrames(*source, kBuffer), first);
+}
+
+// Counting a long compressed file costs a decoding of all of it, so a length counted once is
+// taken again, but only while the file is the same: a file put in its place is counted anew.
+TEST(KnownLength, IsTakenOnlyForTheSameUnchangedFile) {
+  const TempDir dir;
+  const fs::path path = dir.path() / "take.flac";
+  const testing::ToneFile tone{.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
+                               .rate = kRate,
+                               .frequency = {1000},
+                               .amplitude = {0.5},
+                               .seconds = 1};
+  ASSERT_TRUE(testing::WriteToneFile(path, tone));
+  ASSERT_TRUE(testing::SetFlacTotalSamples(path, 0));
+  std::string why;
+  const std::optional<SoundFile> first = OpenSoundFile(path.string(), why);
+  ASSERT_TRUE(first) << why;
+  EXPECT_EQ(first->frames, kRate);
+
+  const KnownLength known{first->identity, 1234};
+  const std::optional<SoundFile> same = OpenSoundFile(path.string(), why, &known);
+  ASSERT_TRUE(same) << why;
+  EXPECT_EQ(same->frames, 1234u);
+
+  const fs::path other = dir.path() / "other.flac";
+  ASSERT_TRUE(testing::WriteToneFile(other, tone));
+  fs::rename(other, path);
+  const std::optional<SoundFile> replaced = OpenSoundFile(path.string(), why, &known);
+  ASSERT_TRUE(replaced) << why;
+  EXPECT_EQ(replaced->frames, kRate);
 }
 
 }  // namespace
