@@ -9,6 +9,8 @@ VS_RUN_PACKAGES=(
   qt6-base-dev qt6-qpa-plugins
   libasound2-dev libasound2-plugins alsa-utils libpulse-dev
   libsndfile1-dev libsoxr-dev zlib1g-dev libjpeg62-turbo-dev
+  # The MPEG decoder under the sound file library, which the file device tells to keep quiet.
+  libmpg123-dev
   fonts-dejavu-core
   fp-utils
   # The desktop's opener and its MIME queries, which "Help Contents" uses.

@@ -5,6 +5,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <new>
 #include <string>
 
 #include "app/InformationOptions.h"
@@ -13,12 +15,7 @@
 #include "capture/AudioSelection.h"
 #include "settings/ProgramPaths.h"
 
-int main(int argc, char** argv) {
-  if (const auto exitCode = vscope::AnswerInformationOption(argc, argv, stdout)) {
-    return *exitCode;
-  }
-  // Under a file-size limit a write past it fails and is reported instead of ending the program.
-  std::signal(SIGXFSZ, SIG_IGN);
+static int ProgramMain(int argc, char** argv) {
   QApplication application(argc, argv);
   std::string error;
   const auto service =
@@ -37,4 +34,23 @@ int main(int argc, char** argv) {
     programPath = QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
   }
   return vscope::RunProgram(*service, vscope::DesktopMessageBoxes(), programPath);
+}
+
+// No exception leaves the program: whatever fails ends in one line and a failed exit.
+int main(int argc, char** argv) {
+  if (const auto exitCode = vscope::AnswerInformationOption(argc, argv, stdout)) {
+    return *exitCode;
+  }
+  // Under a file-size limit a write past it fails and is reported instead of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
+  try {
+    return ProgramMain(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("vantor-scope: out of memory\n", stderr);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "vantor-scope: %s\n", error.what());
+  } catch (...) {
+    std::fputs("vantor-scope: an unknown error\n", stderr);
+  }
+  return 1;
 }

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 
 #include "AppFixture.h"
 #include "capture/AudioSelection.h"
@@ -59,6 +60,73 @@ TEST_F(FileInput, PlaysA48kHzFlacAsLiveInput) {
   EXPECT_EQ(Peak(state->Mag1, state->FftBins), 100u);
   EXPECT_EQ(Peak(state->Mag2, state->FftBins), 200u);
 }
+
+// Frames shown in a live run stopped after `frames` frames or `limit` ms, whichever is first.
+uint64_t PlayLive(TFormMain& main, const ScopeState& state, uint64_t frames, qint64 limit) {
+  QElapsedTimer clock;
+  clock.start();
+  QTimer watch;
+  watch.setInterval(10);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (state.Recording && (main.Engine().FramesShown() >= frames || clock.elapsed() > limit)) {
+      main.BitBtnStart->click();
+    }
+  });
+  watch.start();
+  main.BitBtnStart->click();  // returns when the run has stopped
+  return main.Engine().FramesShown();
+}
+
+struct LoopCase {
+  const char* name;
+  std::function<bool(const std::string& path)> make;
+};
+void PrintTo(const LoopCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class FileLoop : public AppFixture, public ::testing::WithParamInterface<LoopCase> {};
+
+// A FLAC cut short plays from its start again after its last real frame, and a click shorter
+// than one buffer plays as that buffer again and again: frames keep coming well past the end
+// of either, and nothing is reported.
+TEST_P(FileLoop, KeepsPlayingPastTheRealEnd) {
+  const std::string path = Folder().toStdString() + "/" + GetParam().name;
+  ASSERT_TRUE(GetParam().make(path));
+  std::string error;
+  std::unique_ptr<AudioBackend> backend = CreateAudioBackend("file:" + path, error);
+  ASSERT_NE(backend, nullptr) << error;
+  Create(std::move(backend), QueuedRecordingService::Filling::Threaded);
+  main->show();
+  EXPECT_GE(PlayLive(*main, *state, 12, 5000), 12u);
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FileLoop,
+                         ::testing::Values(LoopCase{"cut.flac",
+                                                    [](const std::string& path) {
+                                                      const bool written = WriteToneFile(
+                                                          path, ToneFile{.format = SF_FORMAT_FLAC |
+                                                                                   SF_FORMAT_PCM_16,
+                                                                         .rate = 44100,
+                                                                         .frequency = {1000, 440},
+                                                                         .amplitude = {0.5, 0.3},
+                                                                         .seconds = 1});
+                                                      CutFile(path, 0.5);
+                                                      return written;
+                                                    }},
+                                           LoopCase{"click.wav",
+                                                    [](const std::string& path) {
+                                                      return WriteToneFile(
+                                                          path, ToneFile{.frequency = {1000, 440},
+                                                                         .amplitude = {0.5, 0.3},
+                                                                         .seconds = 0.067});
+                                                    }}),
+                         [](const auto& param) {
+                           std::string name = param.param.name;
+                           name[name.find('.')] = '_';
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace vscope::testing

@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <numbers>
+#include <string_view>
 #include <vector>
 
 namespace vscope::testing {
@@ -77,6 +80,47 @@ inline bool WriteToneFile(const std::filesystem::path& path, const ToneFile& spe
   const auto frames = static_cast<sf_count_t>(samples.size() / spec.frequency.size());
   const bool written = sf_writef_double(file, samples.data(), frames) == frames;
   return sf_close(file) == 0 && written;
+}
+
+// Writes `total` into a FLAC file's STREAMINFO as its count of samples per channel (36 bits; 0
+// means unknown, as an encoder writing to a pipe leaves it), whatever the file really holds.
+inline bool SetFlacTotalSamples(const std::filesystem::path& path, uint64_t total) {
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  char head[26] = {};
+  if (!file.read(head, sizeof head) || std::string_view(head, 4) != "fLaC") {
+    return false;
+  }
+  // The marker, a block header, then STREAMINFO: the count takes the low 4 bits of byte 21
+  // and bytes 22 to 25, big-endian.
+  head[21] = static_cast<char>((head[21] & 0xF0) | ((total >> 32) & 0x0F));
+  for (int i = 0; i < 4; ++i) {
+    head[22 + i] = static_cast<char>((total >> (24 - 8 * i)) & 0xFF);
+  }
+  file.seekp(0);
+  return static_cast<bool>(file.write(head, sizeof head));
+}
+
+// Cuts the file to the given share of its bytes, as a download stopped early leaves it.
+inline void CutFile(const std::filesystem::path& path, double share) {
+  const auto size = std::filesystem::file_size(path);
+  std::filesystem::resize_file(path, static_cast<uintmax_t>(static_cast<double>(size) * share));
+}
+
+// The frames the library decodes from the file when it reads it to its end, as a reference
+// for the audio a damaged file really holds.
+inline uint64_t DecodedFrames(const std::filesystem::path& path) {
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  if (file == nullptr) {
+    return 0;
+  }
+  std::vector<float> samples(size_t{1024} * static_cast<size_t>(info.channels));
+  uint64_t frames = 0;
+  for (sf_count_t got; (got = sf_readf_float(file, samples.data(), 1024)) > 0;) {
+    frames += static_cast<uint64_t>(got);
+  }
+  sf_close(file);
+  return frames;
 }
 
 }  // namespace vscope::testing

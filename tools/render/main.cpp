@@ -4,6 +4,8 @@
 
 #include <QGuiApplication>
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -107,7 +109,7 @@ int Render(const vscope::RenderOptions& options, vscope::ReplayInput input) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int RenderMain(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   const vscope::ParsedOptions parsed = vscope::ParseRenderOptions(args);
   if (!parsed.error.empty()) {
@@ -141,4 +143,17 @@ int main(int argc, char** argv) {
   int qtArgc = 1;
   QGuiApplication application(qtArgc, argv);
   return Render(options, std::move(*input));
+}
+
+// No exception leaves the tool: whatever fails ends in one line and a failed exit.
+int main(int argc, char** argv) {
+  try {
+    return RenderMain(argc, argv);
+  } catch (const std::bad_alloc&) {
+    return Fail("out of memory");
+  } catch (const std::exception& error) {
+    return Fail(error.what());
+  } catch (...) {
+    return Fail("an unknown error");
+  }
 }

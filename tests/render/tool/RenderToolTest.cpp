@@ -288,12 +288,10 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 {"DIR/cut.wav", "DIR/out.png"},
                 "cut.wav: no channels in the fmt chunk"},
-        BadCase{"ShorterThanOneBuffer",
-                [](const fs::path& d) {
-                  WriteBytes(d / "short.wav", StereoWav(44100, NumberedFrames(4409)));
-                },
-                {"DIR/short.wav", "DIR/out.png"},
-                "too short"},
+        BadCase{"NoAudio",
+                [](const fs::path& d) { WriteBytes(d / "none.wav", StereoWav(44100, {})); },
+                {"DIR/none.wav", "DIR/out.png"},
+                "none.wav: holds no audio"},
         BadCase{"UnknownOption",
                 nullptr,
                 {"--colour", "red", "DIR/tone.wav", "DIR/out.png"},

@@ -1,5 +1,6 @@
 #include "ToolRun.h"
 
+#include <sys/resource.h>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,6 +15,31 @@ namespace vscope::testing {
 ToolRun RunRenderTool(const QStringList& args, const QProcessEnvironment& env) {
   QProcess process;
   process.setProcessEnvironment(env);
+  process.start(QStringLiteral(VS_RENDER_TOOL), args);
+  ToolRun run;
+  if (!process.waitForFinished(60000)) {
+    process.kill();
+    process.waitForFinished();
+    return run;
+  }
+  run.exitedNormally = process.exitStatus() == QProcess::NormalExit;
+  run.exitCode = process.exitCode();
+  run.out = QString::fromUtf8(process.readAllStandardOutput());
+  run.err = QString::fromUtf8(process.readAllStandardError());
+  return run;
+}
+
+ToolRun RunRenderToolWithin(uint64_t bytes, const QStringList& args) {
+  QProcess process;
+  // One malloc arena: each further thread's arena would take 64 MB of address space without
+  // using it, so the limit would count threads rather than memory.
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("1"));
+  process.setProcessEnvironment(env);
+  process.setChildProcessModifier([bytes] {
+    const rlimit limit{bytes, bytes};
+    setrlimit(RLIMIT_AS, &limit);
+  });
   process.start(QStringLiteral(VS_RENDER_TOOL), args);
   ToolRun run;
   if (!process.waitForFinished(60000)) {

@@ -22,6 +22,10 @@ struct ToolRun {
 ToolRun RunRenderTool(const QStringList& args,
                       const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
 
+// The tool with its address space limited to `bytes`, as a memory limit leaves a program: an
+// allocation past it fails.
+ToolRun RunRenderToolWithin(uint64_t bytes, const QStringList& args);
+
 // One channel of a test signal: a sine of `period` samples (none when 0) around `offset`.
 struct ToneChannel {
   double period = 0;

@@ -25,15 +25,18 @@ std::unique_ptr<AudioFileBackend> AudioFileBackend::Open(const std::string& path
     return nullptr;
   }
   std::string why;
-  const std::unique_ptr<ConvertedAudio> audio = OpenConvertedAudio(path, choice, why);
+  KnownLength known;
+  const std::unique_ptr<ConvertedAudio> audio =
+      OpenConvertedAudio(path, choice, why, nullptr, &known.file);
   if (!audio) {
     error = path + ": " + why;
     return nullptr;
   }
   error.clear();
+  known.frames = audio->Plan().inFrames;
   ConversionChoice fixed = choice;
   fixed.rate = audio->Plan().outRate;
-  return std::make_unique<AudioFileBackend>(Checked{}, path, fixed, audio->Plan().outFrames);
+  return std::make_unique<AudioFileBackend>(Checked{}, path, fixed, audio->Plan().outFrames, known);
 }
 
 std::vector<WAVEINCAPSA> AudioFileBackend::ListDevices() {
@@ -51,7 +54,7 @@ MMRESULT AudioFileBackend::OpenSource(uint32_t device, const WAVEFORMATEX& forma
     return WAVERR_BADFORMAT;
   }
   std::string why;
-  std::unique_ptr<ConvertedAudio> audio = OpenConvertedAudio(path_, choice_, why);
+  std::unique_ptr<ConvertedAudio> audio = OpenConvertedAudio(path_, choice_, why, &known_);
   if (!audio) {
     return MMSYSERR_NODRIVER;  // the file has gone or become unreadable since it was checked
   }

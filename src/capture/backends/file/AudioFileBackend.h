@@ -17,12 +17,14 @@ namespace vscope {
 class AudioFileBackend final : public AudioBackend {
  public:
   // Checks the file and refuses it, with `error` naming the file and what is wrong, unless
-  // it can be read and converted and holds at least one 100 ms buffer.
+  // it can be read and converted and holds some audio. A file shorter than one 100 ms buffer
+  // becomes one buffer, the rest of it silence.
   static std::unique_ptr<AudioFileBackend> Open(const std::string& path,
                                                 const ConversionChoice& choice, std::string& error);
 
   uint32_t SampleRate() const { return choice_.rate; }
-  // The length of the converted audio when the file was opened.
+  // The length of the converted audio when the file was opened: what decoding the file
+  // really gives, whatever its header claims, and at least one buffer.
   uint64_t Frames() const { return frames_; }
   // Frames in one 100 ms capture buffer at the capture rate.
   uint32_t BufferFrames() const { return choice_.rate / 10; }
@@ -40,13 +42,15 @@ class AudioFileBackend final : public AudioBackend {
   struct Checked {};
 
  public:
-  AudioFileBackend(Checked, std::string path, const ConversionChoice& choice, uint64_t frames)
-      : path_(std::move(path)), choice_(choice), frames_(frames) {}
+  AudioFileBackend(Checked, std::string path, const ConversionChoice& choice, uint64_t frames,
+                   const KnownLength& known)
+      : path_(std::move(path)), choice_(choice), frames_(frames), known_(known) {}
 
  private:
   std::string path_;
   ConversionChoice choice_;  // its rate fixed at the capture rate
   uint64_t frames_;
+  KnownLength known_;  // the file's length as counted, taken again while the file is unchanged
 };
 
 // AudioFileBackend::Open with the default choice, as a plain backend.

@@ -34,8 +34,8 @@ class PassThrough final : public ConvertedAudio {
 
   size_t Read(int16_t* dst, size_t frames) override {
     size_t done = 0;
-    while (!failed_ && done < frames && position_ < plan_.outFrames) {
-      const uint64_t chunk = std::min<uint64_t>(frames - done, plan_.outFrames - position_);
+    while (!failed_ && done < frames && position_ < plan_.audioFrames) {
+      const uint64_t chunk = std::min<uint64_t>(frames - done, plan_.audioFrames - position_);
       const sf_count_t got =
           sf_readf_short(file_.handle.get(), dst + 2 * done, static_cast<sf_count_t>(chunk));
       if (got <= 0) {
@@ -44,6 +44,13 @@ class PassThrough final : public ConvertedAudio {
       }
       done += static_cast<size_t>(got);
       position_ += static_cast<uint64_t>(got);
+    }
+    // A file shorter than one buffer: silence after it.
+    if (!failed_ && done < frames && position_ < plan_.outFrames) {
+      const uint64_t silence = std::min<uint64_t>(frames - done, plan_.outFrames - position_);
+      std::fill_n(dst + 2 * done, 2 * silence, int16_t{0});
+      done += static_cast<size_t>(silence);
+      position_ += silence;
     }
     return done;
   }
@@ -155,7 +162,15 @@ class Converted final : public ConvertedAudio {
   bool Refill() {
     next_ = 0;
     if (!resampler_) {
-      return reader_.Next(ready_) != 0;
+      if (reader_.Next(ready_) != 0) {
+        return true;
+      }
+      if (reader_.Failed()) {
+        return false;
+      }
+      // Through the file's audio: silence up to the end of the capture.
+      ready_.assign(2 * kChunkFrames, 0.0);
+      return true;
     }
     // The resampler holds back frames until it has seen enough input; once the input is
     // through it gives out the rest, and after that the capture ends in silence.
@@ -239,24 +254,23 @@ std::optional<ConversionPlan> PlanConversion(const SoundFile& file, const Conver
   } else {
     plan.picked = {0, file.channels > 1 ? 1u : 0u};
   }
-  plan.outFrames = FramesAt(plan.inFrames, plan.inRate, plan.outRate);
+  plan.audioFrames = FramesAt(plan.inFrames, plan.inRate, plan.outRate);
+  plan.outFrames = std::max<uint64_t>(plan.audioFrames, plan.outRate / 10);
   plan.passThrough =
       file.stereo16 && plan.inRate == plan.outRate && plan.picked[0] == 0 && plan.picked[1] == 1;
-  const uint64_t buffer = plan.outRate / 10;
-  if (plan.outFrames < buffer) {
-    why = "too short: " + std::to_string(plan.outFrames) +
-          " frames, less than one 100 ms buffer (" + std::to_string(buffer) + " frames)";
-    return std::nullopt;
-  }
   return plan;
 }
 
 std::unique_ptr<ConvertedAudio> OpenConvertedAudio(const std::string& path,
-                                                   const ConversionChoice& choice,
-                                                   std::string& why) {
-  std::optional<SoundFile> file = OpenSoundFile(path, why);
+                                                   const ConversionChoice& choice, std::string& why,
+                                                   const KnownLength* known,
+                                                   FileIdentity* identity) {
+  std::optional<SoundFile> file = OpenSoundFile(path, why, known);
   if (!file) {
     return nullptr;
+  }
+  if (identity != nullptr) {
+    *identity = file->identity;
   }
   const std::optional<ConversionPlan> plan = PlanConversion(*file, choice, why);
   if (!plan) {

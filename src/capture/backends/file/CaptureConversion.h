@@ -33,7 +33,10 @@ struct ConversionPlan {
   uint32_t inChannels = 0;
   std::array<uint32_t, 2> picked{};  // the file's channels for channels 1 and 2, from 0
   uint64_t inFrames = 0;
-  uint64_t outFrames = 0;    // the capture's length: the file's duration at the capture rate
+  uint64_t audioFrames = 0;  // the file's duration at the capture rate
+  // The capture's length: the file's duration, or one 100 ms buffer when the file is shorter,
+  // the rest of it silence, so that even a click makes a picture and a loop.
+  uint64_t outFrames = 0;
   bool passThrough = false;  // read as it is
 };
 
@@ -55,9 +58,11 @@ class ConvertedAudio {
 };
 
 // Opens the file and converts it as chosen, refusing it, with the reason in plain words in
-// `why` (without the path), unless it holds at least one 100 ms capture buffer.
+// `why` (without the path), unless it holds some audio. `known`, when given, is the length an
+// earlier open established (see OpenSoundFile); `identity`, when given, receives the file's.
 std::unique_ptr<ConvertedAudio> OpenConvertedAudio(const std::string& path,
-                                                   const ConversionChoice& choice,
-                                                   std::string& why);
+                                                   const ConversionChoice& choice, std::string& why,
+                                                   const KnownLength* known = nullptr,
+                                                   FileIdentity* identity = nullptr);
 
 }  // namespace vscope

@@ -17,6 +17,7 @@ constexpr uint16_t kTagExtensible = 0xFFFE;
 constexpr uint32_t kStreamedSize = 0xFFFFFFFF;
 constexpr size_t kPlainFmtBytes = 16;
 constexpr size_t kExtensibleFmtBytes = 40;
+constexpr uint32_t kHighestRate = 0x7FFFFFFF;
 // The GUID of an extensible format is its format tag followed by these 14 bytes.
 constexpr std::array<uint8_t, 14> kGuidTail = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                                0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
@@ -87,6 +88,10 @@ std::string FmtFaults(const Fmt& fmt) {
   }
   if (fmt.rate == 0) {
     return "a sample rate of 0 Hz";
+  }
+  // No audio file is read at 2^31 Hz or more; the library would give up without a reason.
+  if (fmt.rate > kHighestRate) {
+    return "an impossible sample rate of " + std::to_string(fmt.rate) + " Hz";
   }
   const uint32_t linear = LinearBlockAlign(fmt);
   if (fmt.blockAlign == 0 || (linear != 0 && fmt.blockAlign != linear)) {

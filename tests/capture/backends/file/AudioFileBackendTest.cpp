@@ -39,8 +39,20 @@ void PrintTo(const Refusal& refusal, std::ostream* out) {
   *out << refusal.name;
 }
 
+// A Sun/NeXT audio file of one buffer of 16-bit stereo silence at the given rate.
+std::vector<uint8_t> AuFile(uint32_t rate) {
+  std::vector<uint8_t> bytes = {'.', 's', 'n', 'd'};
+  for (const uint32_t field : {24u, 4410u * 4, 3u, rate, 2u}) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+      bytes.push_back(static_cast<uint8_t>(field >> shift));
+    }
+  }
+  bytes.resize(bytes.size() + 4410 * 4);
+  return bytes;
+}
+
 // What the sample format is no longer matters; a header that contradicts itself or the file
-// still does, and so does a file too short for one buffer.
+// still does, and so does a file without a single frame.
 std::vector<Refusal> Refusals() {
   const std::vector<int16_t> oneBuffer = NumberedFrames(4410);
   const std::vector<uint8_t> good = StereoWav(44100, oneBuffer);
@@ -64,17 +76,13 @@ std::vector<Refusal> Refusals() {
       {"HugeChunkBeforeFmt",
        WavBuilder().Riff().ChunkHeader("JUNK", 0xFFFFFFF0).Fmt({}).Data(oneBuffer).Bytes(),
        "truncated header (no fmt chunk)"},
-      {"OneFrameShort", StereoWav(44100, NumberedFrames(4409)),
-       "too short: 4409 frames, less than one 100 ms buffer (4410 frames)"},
-      {"OneFrameShort22k", StereoWav(22050, NumberedFrames(2204)),
-       "too short: 2204 frames, less than one 100 ms buffer (2205 frames)"},
-      // Claims a full buffer, but the file ends before it.
-      {"DataCutShort",
-       WavBuilder().Riff().Fmt({}).Data(NumberedFrames(4000), int64_t{4410} * 4).Bytes(),
-       "too short: 4000 frames, less than one 100 ms buffer (4410 frames)"},
-      // Long enough at its own rate, one frame short of a buffer at the capture rate.
-      {"ShortAfterConversion", withFmt({.rate = 48000}, 4 * 4799),
-       "too short: 4409 frames, less than one 100 ms buffer (4410 frames)"},
+      // No audio file has a rate this high; the library would say only that it gave up.
+      {"RateBeyondAnyFile", withFmt({.rate = 0x80000000}, 8820),
+       "an impossible sample rate of 2147483648 Hz"},
+      {"NoFrames", withFmt({}, 0), "holds no audio"},
+      // Not a WAV file: the library's own check of the rate gives no reason a user could read.
+      {"AuRateBeyondAnyFile", AuFile(0x80000000),
+       "its header gives an impossible sample rate or number of channels"},
   };
 }
 
