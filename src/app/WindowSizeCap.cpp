@@ -1,0 +1,34 @@
+#include "app/WindowSizeCap.h"
+
+#include <QEvent>
+#include <QResizeEvent>
+#include <QWidget>
+#include <QWindow>
+
+namespace vscope {
+
+void WindowSizeCap::Install(QWidget* window) {
+  QWindow* handle = window->windowHandle();
+  if (handle != nullptr) {
+    handle->installEventFilter(new WindowSizeCap(window));
+  }
+}
+
+WindowSizeCap::WindowSizeCap(QWidget* window) : QObject(window), window_(window) {}
+
+bool WindowSizeCap::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::Resize) {
+    return QObject::eventFilter(watched, event);
+  }
+  const QSize size = static_cast<QResizeEvent*>(event)->size();
+  const QSize allowed = size.boundedTo(window_->maximumSize());
+  if (allowed == size) {
+    return false;
+  }
+  // The native window already has the larger size; the widget keeps its present one (and so
+  // does the backing store, which follows the widget) until the allowed size comes back.
+  static_cast<QWindow*>(watched)->resize(allowed);
+  return true;
+}
+
+}  // namespace vscope
