@@ -13,6 +13,8 @@ VS_RUN_PACKAGES=(
   fp-utils
   # The desktop's opener and its MIME queries, which "Help Contents" uses.
   xdg-utils
+  # Qt's native Wayland platform, which Wayland sessions pick.
+  qt6-wayland
 )
 
 # Extra packages for the tests and benchmarks: real sound servers (PipeWire with its own
@@ -25,6 +27,8 @@ VS_TEST_PACKAGES=(
   pipewire pipewire-pulse wireplumber dbus-daemon
   pulseaudio pulseaudio-utils
   xvfb xauth xdotool x11-utils imagemagick
+  # A real compositor for the native Wayland tests.
+  weston
   clang libclang-rt-14-dev valgrind
 )
 
