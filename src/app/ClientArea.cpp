@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWindow>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -111,14 +112,19 @@ void ClientArea::paintEvent(QPaintEvent* event) {
   if (rect.isEmpty()) {
     return;
   }
-  QImage opaque(rect.size(), QImage::Format_RGB32);
+  // In bands, so that the copy stays small however large the window.
+  constexpr int kBandRows = 64;
+  QImage band(rect.width(), std::min(kBandRows, rect.height()), QImage::Format_RGB32);
   const int stride = surface_.BytesPerLine() / 4;
-  for (int y = 0; y < rect.height(); ++y) {
-    CopyOpaque(reinterpret_cast<uint32_t*>(opaque.scanLine(y)),
-               surface_.Bits() + (rect.top() + y) * stride + rect.left(), rect.width());
-  }
   QPainter painter(this);
-  painter.drawImage(rect.topLeft(), opaque);
+  for (int top = rect.top(); top <= rect.bottom(); top += kBandRows) {
+    const int rows = std::min(kBandRows, rect.bottom() + 1 - top);
+    for (int y = 0; y < rows; ++y) {
+      CopyOpaque(reinterpret_cast<uint32_t*>(band.scanLine(y)),
+                 surface_.Bits() + (top + y) * stride + rect.left(), rect.width());
+    }
+    painter.drawImage(QPoint(rect.left(), top), band, QRect(0, 0, rect.width(), rows));
+  }
 }
 
 void ClientArea::resizeEvent(QResizeEvent* event) {
