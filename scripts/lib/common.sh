@@ -15,6 +15,8 @@ VS_RUN_PACKAGES=(
   xdg-utils
   # Qt's native Wayland platform, which Wayland sessions pick.
   qt6-wayland
+  # The main window's X11 background, set through the X server's own library.
+  libxcb1-dev
 )
 
 # Extra packages for the tests and benchmarks: real sound servers (PipeWire with its own

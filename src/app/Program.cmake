@@ -10,8 +10,12 @@ add_library(vscope_app STATIC
   CaptionButton.cpp ChmViewerQuery.cpp ClientArea.cpp Fonts.cpp FormPlacement.cpp
   MainWindowForm.cpp MenuCommands.cpp MessageBoxes.cpp PassPump.cpp ProgramEntry.cpp
   ProgramIcon.cpp StatsFile.cpp TFormAbout.cpp TFormMain.cpp TFormSettings.cpp TrackBar.cpp
-  WindowSizeCap.cpp)
+  WindowSizeCap.cpp X11Background.cpp)
 target_link_libraries(vscope_app PUBLIC vscope_core vscope_qttext Qt6::Widgets)
+# The main window's background on X11, where a grown window shows it before the first paint.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(VS_XCB REQUIRED IMPORTED_TARGET xcb)
+target_link_libraries(vscope_app PRIVATE PkgConfig::VS_XCB)
 target_compile_definitions(vscope_app PRIVATE VS_WEB_ADDRESS="${VS_WEB_ADDRESS}")
 vs_project_flags(vscope_app)
 

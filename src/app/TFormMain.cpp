@@ -20,8 +20,10 @@
 #include "app/TFormSettings.h"
 #include "app/TrackBar.h"
 #include "app/WindowSizeCap.h"
+#include "app/X11Background.h"
 #include "capture/engine/DeviceSelection.h"
 #include "display/ClientPaint.h"
+#include "display/Colors.h"
 #include "display/FramePipeline.h"
 #include "display/Layout.h"
 #include "display/SpectrumPlot.h"
@@ -127,6 +129,8 @@ void TFormMain::showEvent(QShowEvent* event) {
   if (!shown_) {
     shown_ = true;
     WindowSizeCap::Install(this);
+    // Where the window grows, the X server shows the client area's colour until the paint.
+    SetX11Background(this, FormBackColor);
     FormShow();
     if (const QScreen* screen = this->screen()) {
       QRect frame = frameGeometry();

@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QThread>
+#include <algorithm>
+#include <vector>
 
 #include "DesktopRun.h"
 
@@ -53,12 +59,14 @@ class WindowOnXServer : public ::testing::Test {
     env_ = QProcessEnvironment::systemEnvironment();
     env_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env_.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    // Xvfb picks a free display itself and names it on its standard output, so parallel runs
-    // never share one.
+  }
+
+  // Xvfb picks a free display itself and names it on its standard output, so parallel runs
+  // never share one.
+  void StartXvfb(const QString& screen) {
     xvfb_.start(QStringLiteral("Xvfb"),
                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                 QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                 QStringLiteral("tcp")});
+                 QStringLiteral("0"), screen, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     ASSERT_TRUE(xvfb_.waitForStarted(10000));
     const auto end = Clock::now() + kDeadline;
     QByteArray number;
@@ -119,6 +127,7 @@ class WindowOnXServer : public ::testing::Test {
 // request for the X server's largest size costs no more than that cap does, and the frames go
 // on.
 TEST_F(WindowOnXServer, TheLargestSizeRequestStaysWithinTheCapAndFramesGoOn) {
+  ASSERT_NO_FATAL_FAILURE(StartXvfb(QStringLiteral("1024x768x24")));
   const QByteArray window = StartCapture();
   ASSERT_FALSE(window.isEmpty());
   const Counters started = program_->WaitForFrames(5, kDeadline);
@@ -151,6 +160,60 @@ TEST_F(WindowOnXServer, TheLargestSizeRequestStaysWithinTheCapAndFramesGoOn) {
               env_));
   EXPECT_TRUE(program_->Process().waitForFinished(30000));
   EXPECT_EQ(program_->Process().exitCode(), 0);
+}
+
+// Black pixels of the window's picture in the part it grew into beyond `before`.
+int BlackBeyond(const QImage& window, QSize before) {
+  int black = 0;
+  for (int y = 0; y < window.height(); ++y) {
+    for (int x = 0; x < window.width(); ++x) {
+      black +=
+          (x >= before.width() || y >= before.height()) && (window.pixel(x, y) & 0xFFFFFFu) == 0
+              ? 1
+              : 0;
+    }
+  }
+  return black;
+}
+
+// The window changes size while frames come: the part it grows into is never shown black,
+// in any picture of it taken from then on as fast as the X server gives them (the X server
+// shows the grown window before the program can draw it).
+TEST_F(WindowOnXServer, AWindowGrowingDuringACaptureNeverShowsBlack) {
+  ASSERT_NO_FATAL_FAILURE(StartXvfb(QStringLiteral("1600x1200x24")));
+  const QByteArray window = StartCapture();
+  ASSERT_FALSE(window.isEmpty());
+  ASSERT_GE(program_->WaitForFrames(5, kDeadline).frames, 5u);
+  // This process looks at the program's window through the same X server.
+  qputenv("DISPLAY", env_.value(QStringLiteral("DISPLAY")).toLocal8Bit());
+  qputenv("QT_QPA_PLATFORM", "xcb");
+  int argc = 1;
+  char name[] = "grabber";
+  char* argv[] = {name, nullptr};
+  QGuiApplication grabber(argc, argv);
+  const WId id = window.toULongLong();
+  const auto g = WindowGeometry(window, env_);
+  ASSERT_TRUE(g);
+  QSize before(g->width, g->height);
+  const QSize sizes[] = {{850, 640}, {700, 540}, {990, 700}, {1200, 900}};
+  for (const QSize& size : sizes) {
+    ASSERT_TRUE(RunTool(QStringLiteral("xdotool"),
+                        {QStringLiteral("windowsize"), QString::fromLatin1(window),
+                         QString::number(size.width()), QString::number(size.height())},
+                        env_));
+    std::vector<int> black;
+    const auto end = Clock::now() + std::chrono::milliseconds(400);
+    while (Clock::now() < end) {
+      black.push_back(BlackBeyond(grabber.primaryScreen()->grabWindow(id).toImage(), before));
+    }
+    ASSERT_FALSE(black.empty());
+    // The drawn picture has black text there too, which the last picture shows.
+    const int settled = black.back();
+    const int most = *std::max_element(black.begin(), black.end());
+    EXPECT_LE(most, settled + 50) << "after the change to " << size.width() << " x "
+                                  << size.height() << ", " << black.size() << " pictures";
+    before = size;
+  }
 }
 
 }  // namespace
