@@ -23,11 +23,17 @@ bool WindowSizeCap::eventFilter(QObject* watched, QEvent* event) {
   const QSize size = static_cast<QResizeEvent*>(event)->size();
   const QSize allowed = size.boundedTo(window_->maximumSize());
   if (allowed == size) {
+    answered_ = QSize();
     return false;
   }
   // The native window already has the larger size; the widget keeps its present one (and so
-  // does the backing store, which follows the widget) until the allowed size comes back.
-  static_cast<QWindow*>(watched)->resize(allowed);
+  // does the backing store, which follows the widget) until the allowed size comes back. A
+  // window manager that insists on the larger size gets one request, not a request for every
+  // time it insists: the widget then stays as it is, inside a larger window.
+  if (size != answered_) {
+    answered_ = size;
+    static_cast<QWindow*>(watched)->resize(allowed);
+  }
   return true;
 }
 

@@ -25,6 +25,8 @@ class WindowSizeCap : public QObject {
   explicit WindowSizeCap(QWidget* window);
 
   QWidget* window_;
+  // The last larger size answered with a request for the allowed one.
+  QSize answered_;
 };
 
 }  // namespace vscope
