@@ -17,6 +17,10 @@ VS_RUN_PACKAGES=(
   xdg-utils
   # Draws the installed icons from their SVG at build time.
   librsvg2-bin
+  # Qt's native Wayland platform, which Wayland sessions pick.
+  qt6-wayland
+  # The main window's X11 background, set through the X server's own library.
+  libxcb1-dev
 )
 
 # Extra packages for the tests and benchmarks: real sound servers (PipeWire with its own
@@ -29,6 +33,8 @@ VS_TEST_PACKAGES=(
   pipewire pipewire-pulse wireplumber dbus-daemon
   pulseaudio pulseaudio-utils
   xvfb xauth xdotool x11-utils imagemagick
+  # A real compositor for the native Wayland tests.
+  weston
   clang libclang-rt-14-dev valgrind
   # The small file systems that the INI tests mount and fill up.
   e2fsprogs mount

@@ -5,10 +5,23 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWindow>
-#include <cstring>
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace vscope {
+namespace {
+
+// The surface leaves each pixel's top byte 0, which an RGB32 store ignores. A store with an
+// alpha channel does not: Wayland's buffers take that byte as the pixel's opacity and show
+// the client area transparent, so every copy of the surface sets it.
+void CopyOpaque(uint32_t* to, const uint32_t* from, int count) {
+  for (int i = 0; i < count; ++i) {
+    to[i] = from[i] | 0xFF000000u;
+  }
+}
+
+}  // namespace
 
 ClientArea::ClientArea(Surface& surface, QWidget* parent) : QWidget(parent), surface_(surface) {
   // Every pixel comes from the surface, so Qt need not clear the background first.
@@ -66,8 +79,8 @@ bool ClientArea::ShowDirectly(const std::vector<QRect>& rects) {
   bool written = false;
   if (device != nullptr && device->devType() == QInternal::Image) {
     auto* image = static_cast<QImage*>(device);
-    // The painter copies the surface's bytes as they are into either format (X11 stores use
-    // the premultiplied one at depth 24), so these rows hold what a paint event would leave.
+    // A paint event leaves the surface's pixels, opaque, in either format (X11 stores use the
+    // premultiplied one at depth 24), and so do these rows.
     const QImage::Format format = image->format();
     if ((format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied) &&
         image->devicePixelRatio() == 1.0 && image->rect().contains(region.boundingRect())) {
@@ -79,9 +92,9 @@ bool ClientArea::ShowDirectly(const std::vector<QRect>& rects) {
         uchar* row =
             bits + (rect.top() + offset.y()) * to + qsizetype{4} * (rect.left() + offset.x());
         const uchar* source = pixels + rect.top() * from + qsizetype{4} * rect.left();
-        const auto bytes = static_cast<size_t>(rect.width()) * 4;
         for (int y = 0; y < rect.height(); ++y, row += to, source += from) {
-          std::memcpy(row, source, bytes);
+          CopyOpaque(reinterpret_cast<uint32_t*>(row), reinterpret_cast<const uint32_t*>(source),
+                     rect.width());
         }
       }
       written = true;
@@ -95,10 +108,23 @@ bool ClientArea::ShowDirectly(const std::vector<QRect>& rects) {
 }
 
 void ClientArea::paintEvent(QPaintEvent* event) {
+  const QRect rect = event->rect() & QRect(0, 0, surface_.Width(), surface_.Height());
+  if (rect.isEmpty()) {
+    return;
+  }
+  // In bands, so that the copy stays small however large the window.
+  constexpr int kBandRows = 64;
+  QImage band(rect.width(), std::min(kBandRows, rect.height()), QImage::Format_RGB32);
+  const int stride = surface_.BytesPerLine() / 4;
   QPainter painter(this);
-  const QImage image(reinterpret_cast<const uchar*>(surface_.Bits()), surface_.Width(),
-                     surface_.Height(), surface_.BytesPerLine(), QImage::Format_RGB32);
-  painter.drawImage(event->rect(), image, event->rect());
+  for (int top = rect.top(); top <= rect.bottom(); top += kBandRows) {
+    const int rows = std::min(kBandRows, rect.bottom() + 1 - top);
+    for (int y = 0; y < rows; ++y) {
+      CopyOpaque(reinterpret_cast<uint32_t*>(band.scanLine(y)),
+                 surface_.Bits() + (top + y) * stride + rect.left(), rect.width());
+    }
+    painter.drawImage(QPoint(rect.left(), top), band, QRect(0, 0, rect.width(), rows));
+  }
 }
 
 void ClientArea::resizeEvent(QResizeEvent* event) {

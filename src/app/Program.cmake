@@ -9,12 +9,17 @@ set(VS_WEB_ADDRESS "https://vantor-scope.example.org" CACHE STRING
 add_library(vscope_app STATIC
   CaptionButton.cpp ChmViewerQuery.cpp ClientArea.cpp Fonts.cpp FormPlacement.cpp
   MainWindowForm.cpp MenuCommands.cpp MessageBoxes.cpp PassPump.cpp ProgramEntry.cpp
-  ProgramIcon.cpp StatsFile.cpp TFormAbout.cpp TFormMain.cpp TFormSettings.cpp TrackBar.cpp)
+  ProgramIcon.cpp StatsFile.cpp TFormAbout.cpp TFormMain.cpp TFormSettings.cpp TrackBar.cpp
+  WindowSizeCap.cpp X11Background.cpp)
 target_link_libraries(vscope_app PUBLIC vscope_core vscope_qttext Qt6::Widgets)
 target_compile_definitions(vscope_app PRIVATE VS_WEB_ADDRESS="${VS_WEB_ADDRESS}"
                                               VS_VERSION="${PROJECT_VERSION}")
 # --help and --version, answered before the windows exist.
 target_sources(vscope_app PRIVATE InformationOptions.cpp)
+# The main window's background on X11, where a grown window shows it before the first paint.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(VS_XCB REQUIRED IMPORTED_TARGET xcb)
+target_link_libraries(vscope_app PRIVATE PkgConfig::VS_XCB)
 vs_project_flags(vscope_app)
 
 add_executable(vantor-scope main.cpp)

@@ -19,8 +19,11 @@
 #include "app/TFormAbout.h"
 #include "app/TFormSettings.h"
 #include "app/TrackBar.h"
+#include "app/WindowSizeCap.h"
+#include "app/X11Background.h"
 #include "capture/engine/DeviceSelection.h"
 #include "display/ClientPaint.h"
+#include "display/Colors.h"
 #include "display/FramePipeline.h"
 #include "display/Layout.h"
 #include "display/SpectrumPlot.h"
@@ -73,6 +76,8 @@ TFormMain::TFormMain(ScopeState& state, RecordingService& service, MessageBoxes&
   CreateMenu();
   CreateControls();
   resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+  // The window itself stops where the client area does, so that its backing store does too.
+  setMaximumSize(MaxClientSide, MaxClientSide + menuBar()->sizeHint().height());
 
   s_.SyncCh1 = true;
   const StartDevice device = SelectStartDevice(s_, service_);
@@ -123,6 +128,9 @@ void TFormMain::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (!shown_) {
     shown_ = true;
+    WindowSizeCap::Install(this);
+    // Where the window grows, the X server shows the client area's colour until the paint.
+    SetX11Background(this, FormBackColor);
     FormShow();
     if (const QScreen* screen = this->screen()) {
       QRect frame = frameGeometry();

@@ -331,8 +331,11 @@ TEST_F(MainWindow, AWidgetOverAPlotKeepsItsPixels) {
 }
 
 TEST_F(MainWindow, ClientAreaStopsAt8192Square) {
+  const int menuHeight = main->height() - main->Client->height();
   main->resize(32767, 32767);
   EXPECT_EQ(main->Client->size(), QSize(8192, 8192));
+  // The window around it stops there too, so that its backing store does.
+  EXPECT_EQ(main->size(), QSize(8192, 8192 + menuHeight));
   EXPECT_EQ(main->WindowSurface().Width(), 8192);
   EXPECT_EQ(main->WindowSurface().Height(), 8192);
   EXPECT_EQ(state->TimeRect.right, 8192 - 15);

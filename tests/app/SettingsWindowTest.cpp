@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include "AppFixture.h"
 #include "capture/FakeBackend.h"
@@ -38,6 +40,31 @@ TEST_F(SettingsWindow, StartsWithDeviceZeroAndTheFormsTicks) {
   EXPECT_FALSE(settings->ChBoxDCoffset->isChecked());
   EXPECT_EQ(settings->pos(), QPoint(264, 155));
   EXPECT_EQ(settings->windowTitle(), QStringLiteral("Settings"));
+}
+
+// Settings and the message boxes ask their title bars for a close box and nothing else.
+TEST_F(SettingsWindow, OnlyACloseBoxHereAndOnTheMessageBoxes) {
+  const auto closeOnly = [](Qt::WindowFlags flags) {
+    return flags.testFlag(Qt::WindowCloseButtonHint) &&
+           !flags.testFlag(Qt::WindowMinimizeButtonHint) &&
+           !flags.testFlag(Qt::WindowMaximizeButtonHint);
+  };
+  EXPECT_TRUE(closeOnly(settings->windowFlags()));
+  ASSERT_NE(settings->windowHandle(), nullptr);
+  EXPECT_TRUE(closeOnly(settings->windowHandle()->flags()));
+  Qt::WindowFlags box;
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->windowHandle()) {
+      shown = true;
+      box = modal->windowHandle()->flags();
+      modal->close();
+    }
+  });
+  DesktopMessageBoxes().Show(main.get(), QStringLiteral("Vantor Scope"), QStringLiteral("Text"),
+                             MessageBoxes::Kind::Information);
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(closeOnly(box));
 }
 
 TEST_F(SettingsWindow, UnsuitableDeviceIsRefusedAndDeviceZeroTakenAgain) {

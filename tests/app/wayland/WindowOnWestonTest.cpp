@@ -1,0 +1,124 @@
+// The main window shown natively on a real Wayland compositor that never activates it (weston,
+// headless, no seat): what the compositor shows of the client area, read back from its output,
+// is the surface's pixels from the first paint on and through a capture.
+
+#include <gtest/gtest.h>
+
+#include <QFrame>
+#include <QTest>
+#include <optional>
+
+#include "AppFixture.h"
+#include "WestonSession.h"
+#include "app/CaptionButton.h"
+#include "app/ClientArea.h"
+#include "capture/backends/sim/SimBackend.h"
+
+namespace vscope::testing {
+namespace {
+
+class WindowOnWeston : public AppFixture {
+ protected:
+  void SetUp() override {
+    if (const QString problem = CompositorProblem(); !problem.isEmpty()) {
+      GTEST_SKIP() << "no test compositor: " << problem.toStdString();
+    }
+    Create(CreateSimBackend());
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    // The compositor takes the buffers the first paint committed.
+    QTest::qWait(300);
+  }
+
+  bool UnderPanel(int x, int y) const {
+    return main->PanelTime->geometry().contains(x, y) ||
+           main->PanelFreq->geometry().contains(x, y) ||
+           main->PanelControl->geometry().contains(x, y);
+  }
+
+  uint32_t Drawn(int x, int y) const {
+    const Surface& surface = main->WindowSurface();
+    return surface.Bits()[y * (surface.BytesPerLine() / 4) + x] & 0xFFFFFFu;
+  }
+
+  // Where the client area's top left lies on the output, found by its own pixels (the
+  // compositor places the window where it likes).
+  std::optional<QPoint> Locate(const QImage& screen) const {
+    const QSize client = main->Client->size();
+    std::vector<QPoint> samples;
+    for (int y = 1; y < client.height(); y += 13) {
+      for (int x = 2; x < client.width(); x += 17) {
+        if (!UnderPanel(x, y)) {
+          samples.emplace_back(x, y);
+        }
+      }
+    }
+    for (int top = 0; top + client.height() <= screen.height(); ++top) {
+      for (int left = 0; left + client.width() <= screen.width(); ++left) {
+        bool match = true;
+        for (const QPoint& p : samples) {
+          if ((screen.pixel(left + p.x(), top + p.y()) & 0xFFFFFFu) != Drawn(p.x(), p.y())) {
+            match = false;
+            break;
+          }
+        }
+        if (match) {
+          return QPoint(left, top);
+        }
+      }
+    }
+    return std::nullopt;
+  }
+
+  // Pixels of `within` (client coordinates), outside the panels, that the output shows other
+  // than the surface holds them; every pixel when the client area is nowhere to be found.
+  int Differences(const QRect& within) {
+    const auto screen = Screenshot();
+    if (!screen) {
+      ADD_FAILURE() << "weston-screenshooter took no screenshot";
+      return within.width() * within.height();
+    }
+    const auto at = Locate(*screen);
+    if (!at) {
+      return within.width() * within.height();
+    }
+    int differences = 0;
+    for (int y = within.top(); y <= within.bottom(); ++y) {
+      for (int x = within.left(); x <= within.right(); ++x) {
+        differences += !UnderPanel(x, y) &&
+                               (screen->pixel(at->x() + x, at->y() + y) & 0xFFFFFFu) != Drawn(x, y)
+                           ? 1
+                           : 0;
+      }
+    }
+    return differences;
+  }
+};
+
+TEST_F(WindowOnWeston, TheFirstPaintShowsTheClientArea) {
+  EXPECT_EQ(Differences(main->Client->rect()), 0);
+}
+
+// The frames go to the compositor without a paint event; each one it shows is whole.
+TEST_F(WindowOnWeston, EveryFrameShownDuringACaptureIsTheDrawnOne) {
+  std::vector<int> differences;
+  Capture([&](uint64_t frames) {
+    if ((frames == 3 || frames == 8) && differences.size() < (frames == 3 ? 1u : 2u)) {
+      // Qt commits the frame's buffer as the frame is drawn; the compositor shows it at its next
+      // repaint, which the screenshot itself asks for.
+      QTest::qWait(50);
+      const auto plots = [&](const PlotRect& r) {
+        return Differences(QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom)));
+      };
+      differences.push_back(plots(state->TimeRect) + plots(state->FreqRect));
+    }
+    if (frames == 8 && differences.size() == 2) {
+      main->BitBtnStart->click();
+    }
+  });
+  EXPECT_EQ(differences, (std::vector<int>{0, 0}));
+  EXPECT_GE(main->Client->ShownDirectly(), 6u);
+}
+
+}  // namespace
+}  // namespace vscope::testing
