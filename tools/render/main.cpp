@@ -3,6 +3,7 @@
 // the scope state as JSON.
 
 #include <QGuiApplication>
+#include <atomic>
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "render/QuickPng.h"
 #include "render/RenderOptions.h"
 #include "render/Replay.h"
+#include "render/SignalGuard.h"
 #include "render/StagedOutputs.h"
 #include "render/StateJson.h"
 
@@ -47,6 +49,22 @@ std::optional<std::string> StageFrame(vscope::StagedOutputs& outputs, const std:
   return std::nullopt;
 }
 
+// How far a render of every frame has come, for the message of a render stopped by a signal,
+// which is made on another thread.
+struct FramesWritten {
+  std::atomic<uint64_t> first{0};
+  std::atomic<uint64_t> count{0};
+
+  std::string Note() const {
+    const uint64_t n = count.load();
+    if (n == 0) {
+      return ", no frame written";
+    }
+    const uint64_t from = first.load();
+    return ", frames " + std::to_string(from) + " to " + std::to_string(from + n - 1) + " written";
+  }
+};
+
 // Every name the render will write, pictures first, then the states.
 std::vector<std::string> OutputNames(const vscope::RenderOptions& options,
                                      const vscope::ReplayInput& input) {
@@ -68,7 +86,8 @@ std::vector<std::string> OutputNames(const vscope::RenderOptions& options,
 }
 
 // One frame, or (--frames) every frame of the range, each written and renamed as it is drawn.
-int Render(const vscope::RenderOptions& options, vscope::ReplayInput input) {
+int Render(const vscope::RenderOptions& options, vscope::ReplayInput input,
+           FramesWritten& written) {
   vscope::QtTextPainter text;
   if (!options.everyFrame) {
     const vscope::ReplayResult replay = vscope::Replay(std::move(input), options.settings, text);
@@ -97,7 +116,11 @@ int Render(const vscope::RenderOptions& options, vscope::ReplayInput input) {
                                 options.jsonNames ? &json : nullptr, state, window, true)) {
       return error;
     }
-    return outputs.Commit();
+    if (auto error = outputs.Commit()) {
+      return error;
+    }
+    ++written.count;
+    return std::nullopt;
   };
   const vscope::ReplayResult replay =
       vscope::Replay(std::move(input), options.settings, text, hooks);
@@ -119,6 +142,12 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // Before any other thread starts, so that every thread inherits the blocked signals.
+  FramesWritten written;
+  const vscope::SignalGuard guard(
+      options.everyFrame ? std::function<std::string()>([&written] { return written.Note(); })
+                         : nullptr);
+
   std::string error;
   std::optional<vscope::ReplayInput> input =
       vscope::OpenReplayInput(options.input, options.conversion, options.settings, error);
@@ -136,5 +165,6 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   int qtArgc = 1;
   QGuiApplication application(qtArgc, argv);
-  return Render(options, std::move(*input));
+  written.first = input->first;
+  return Render(options, std::move(*input), written);
 }
