@@ -2,22 +2,27 @@
 // window's client area after a chosen frame, or after every frame of a range, and optionally
 // the scope state as JSON.
 
+#include <unistd.h>
+
 #include <QGuiApplication>
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "app/text/QtTextPainter.h"
+#include "render/FrameWriter.h"
 #include "render/OutputClash.h"
 #include "render/PngEncoding.h"
+#include "render/PngFrameFiles.h"
 #include "render/Progress.h"
-#include "render/QuickPng.h"
 #include "render/RenderOptions.h"
 #include "render/Replay.h"
 #include "render/SignalGuard.h"
 #include "render/StagedOutputs.h"
 #include "render/StateJson.h"
+#include "render/Y4mStream.h"
 
 namespace {
 
@@ -30,13 +35,11 @@ int Fail(const std::string& message) {
 // folder, say) mean nothing to a program that opens no window.
 void DropQtMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
 
-// Stages the frame's picture, and its state when asked, under the given names. One picture is
-// written as it always was; every frame of a recording is encoded for speed.
+// Stages the frame's picture, and its state when asked, under the given names.
 std::optional<std::string> StageFrame(vscope::StagedOutputs& outputs, const std::string& png,
                                       const std::string* json, const vscope::ScopeState& state,
-                                      const vscope::Surface& window, bool quick) {
-  const std::optional<std::string> bytes =
-      quick ? vscope::EncodePngQuickly(window) : vscope::EncodePng(window);
+                                      const vscope::Surface& window) {
+  const std::optional<std::string> bytes = vscope::EncodePng(window);
   if (!bytes) {
     return "cannot encode the picture as PNG";
   }
@@ -65,7 +68,8 @@ struct FramesWritten {
   }
 };
 
-// Every name the render will write, pictures first, then the states.
+// Every name the render will write, pictures first (none for a video on standard output),
+// then the states.
 std::vector<std::string> OutputNames(const vscope::RenderOptions& options,
                                      const vscope::ReplayInput& input) {
   if (!options.everyFrame) {
@@ -76,7 +80,7 @@ std::vector<std::string> OutputNames(const vscope::RenderOptions& options,
     return names;
   }
   std::vector<std::string> names;
-  for (uint64_t k = input.first; k <= input.last; ++k) {
+  for (uint64_t k = input.first; options.pngNames && k <= input.last; ++k) {
     names.push_back(options.pngNames->Name(k));
   }
   for (uint64_t k = input.first; options.jsonNames && k <= input.last; ++k) {
@@ -85,47 +89,70 @@ std::vector<std::string> OutputNames(const vscope::RenderOptions& options,
   return names;
 }
 
-// One frame, or (--frames) every frame of the range, each written and renamed as it is drawn.
-int Render(const vscope::RenderOptions& options, vscope::ReplayInput input,
-           FramesWritten& written) {
+// One frame: its picture and state staged, then renamed together.
+int RenderOneFrame(const vscope::RenderOptions& options, vscope::ReplayInput input) {
   vscope::QtTextPainter text;
-  if (!options.everyFrame) {
-    const vscope::ReplayResult replay = vscope::Replay(std::move(input), options.settings, text);
-    if (!replay.error.empty()) {
-      return Fail(replay.error);
-    }
-    vscope::StagedOutputs outputs;
-    const std::string* json = options.json ? &*options.json : nullptr;
-    if (auto error =
-            StageFrame(outputs, options.output, json, *replay.state, replay.window, false)) {
-      return Fail(*error);
-    }
-    if (auto error = outputs.Commit()) {
-      return Fail(*error);
-    }
-    return 0;
+  const vscope::ReplayResult replay = vscope::Replay(std::move(input), options.settings, text);
+  if (!replay.error.empty()) {
+    return Fail(replay.error);
   }
+  vscope::StagedOutputs outputs;
+  const std::string* json = options.json ? &*options.json : nullptr;
+  if (auto error = StageFrame(outputs, options.output, json, *replay.state, replay.window)) {
+    return Fail(*error);
+  }
+  if (auto error = outputs.Commit()) {
+    return Fail(*error);
+  }
+  return 0;
+}
+
+// Every frame of the range: drawn one after another here, encoded on every core, and written
+// in frame order, as numbered files or as one video on standard output.
+int RenderEveryFrame(const vscope::RenderOptions& options, vscope::ReplayInput input,
+                     FramesWritten& written) {
+  std::unique_ptr<vscope::PictureSink> sink;
+  if (options.videoToStdout) {
+    if (isatty(STDOUT_FILENO)) {
+      return Fail(
+          "the video goes to standard output, which is a terminal: send it to a pipe "
+          "or a file");
+    }
+    sink = std::make_unique<vscope::Y4mStream>(STDOUT_FILENO);
+  } else {
+    sink = std::make_unique<vscope::PngFrameFiles>(*options.pngNames);
+  }
+  vscope::QtTextPainter text;
   vscope::Progress progress(stderr);
-  vscope::ReplayHooks hooks;
-  hooks.afterPass = [&](uint64_t frame, uint64_t last) { progress.Show(frame, last); };
-  hooks.onFrame = [&](uint64_t frame, const vscope::ScopeState& state,
-                      const vscope::Surface& window) -> std::optional<std::string> {
-    vscope::StagedOutputs outputs;
-    const std::string json = options.jsonNames ? options.jsonNames->Name(frame) : std::string();
-    if (auto error = StageFrame(outputs, options.pngNames->Name(frame),
-                                options.jsonNames ? &json : nullptr, state, window, true)) {
-      return error;
-    }
-    if (auto error = outputs.Commit()) {
-      return error;
-    }
-    ++written.count;
-    return std::nullopt;
-  };
-  const vscope::ReplayResult replay =
-      vscope::Replay(std::move(input), options.settings, text, hooks);
+  const uint64_t first = input.first;
+  const uint64_t last = input.last;
+  std::optional<std::string> error;
+  {
+    vscope::FrameWriter writer({.sink = sink.get(),
+                                .jsonNames = options.jsonNames,
+                                .workers = vscope::FrameWriter::WorkersForThisMachine(),
+                                .delivered = [&](uint64_t frame) {
+                                  ++written.count;
+                                  progress.Show(frame, last);
+                                }});
+    vscope::ReplayHooks hooks;
+    // Until the first frame to write, the passes are the progress; then the written frames.
+    hooks.afterPass = [&](uint64_t frame, uint64_t) {
+      if (frame < first) {
+        progress.Show(frame, last);
+      }
+    };
+    hooks.onFrame = [&](uint64_t frame, const vscope::ScopeState& state,
+                        const vscope::Surface& window) {
+      return writer.Submit(frame, window,
+                           options.jsonNames ? vscope::StateJson(state) : std::string());
+    };
+    const vscope::ReplayResult replay =
+        vscope::Replay(std::move(input), options.settings, text, hooks);
+    error = replay.error.empty() ? writer.Finish() : std::optional(replay.error);
+  }  // the writer's threads have ended: nothing else shows progress
   progress.End();
-  return replay.error.empty() ? 0 : Fail(replay.error);
+  return error ? Fail(*error) : 0;
 }
 
 }  // namespace
@@ -165,6 +192,9 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   int qtArgc = 1;
   QGuiApplication application(qtArgc, argv);
+  if (!options.everyFrame) {
+    return RenderOneFrame(options, std::move(*input));
+  }
   written.first = input->first;
-  return Render(options, std::move(*input), written);
+  return RenderEveryFrame(options, std::move(*input), written);
 }

@@ -1,0 +1,182 @@
+#include "render/FrameWriter.h"
+
+#include <sched.h>
+
+#include <algorithm>
+
+#include "render/StagedOutputs.h"
+
+namespace vscope {
+
+struct FrameWriter::Job {
+  uint64_t frame = 0;
+  FramePixels pixels;
+  std::string json;
+  std::string bytes;
+  std::unique_ptr<StagedOutputs> staged;
+};
+
+namespace {
+
+// Frames in flight: enough to keep every worker busy while one is delivered, and no more than
+// about 256 MB of pictures (at least two, however large the window).
+size_t JobsFor(unsigned workers, const Surface& window) {
+  const size_t pixels = std::max<size_t>(
+      1, static_cast<size_t>(window.Width()) * static_cast<size_t>(window.Height()));
+  const size_t perJob = pixels * 8;  // the copied pixels and their encoding
+  const size_t byMemory = (size_t{256} << 20) / perJob;
+  return std::clamp<size_t>(byMemory, 2, size_t{workers} + 2);
+}
+
+}  // namespace
+
+FrameWriter::FrameWriter(FrameWriterSetup setup) : setup_(std::move(setup)) {}
+
+FrameWriter::~FrameWriter() {
+  {
+    const std::lock_guard hold(lock_);
+    if (!error_) {
+      error_ = "stopped";
+    }
+  }
+  Stop();
+}
+
+unsigned FrameWriter::WorkersForThisMachine() {
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  const int count = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
+  // Twice the processors: a worker spends part of each frame waiting for its file to reach
+  // the disk, and others encode meanwhile.
+  return static_cast<unsigned>(std::max(1, count)) * 2;
+}
+
+std::optional<std::string> FrameWriter::Submit(uint64_t frame, const Surface& window,
+                                               std::string json) {
+  std::unique_lock hold(lock_);
+  if (jobs_.empty()) {  // the first frame: the window's size is known now
+    const size_t count = JobsFor(setup_.workers, window);
+    for (size_t i = 0; i < count; ++i) {
+      jobs_.push_back(std::make_unique<Job>());
+      free_.push_back(jobs_.back().get());
+    }
+    next_ = frame;
+    const unsigned workers =
+        std::min<unsigned>(std::max(1u, setup_.workers), static_cast<unsigned>(count));
+    for (unsigned i = 0; i < workers; ++i) {
+      workers_.emplace_back([this] { Work(); });
+    }
+    deliverer_ = std::thread([this] { Deliver(); });
+  }
+  changed_.wait(hold, [&] { return error_ || !free_.empty(); });
+  if (error_) {
+    return error_;
+  }
+  Job* job = free_.front();
+  free_.pop_front();
+  hold.unlock();
+  job->frame = frame;
+  job->pixels.CopyFrom(window);
+  job->json = std::move(json);
+  hold.lock();
+  waiting_.push_back(job);
+  changed_.notify_all();
+  return std::nullopt;
+}
+
+std::optional<std::string> FrameWriter::Finish() {
+  {
+    std::unique_lock hold(lock_);
+    changed_.wait(hold, [&] { return free_.size() == jobs_.size(); });
+  }
+  Stop();
+  const std::lock_guard hold(lock_);
+  return error_;
+}
+
+void FrameWriter::Stop() {
+  {
+    const std::lock_guard hold(lock_);
+    stopping_ = true;
+    changed_.notify_all();
+  }
+  for (std::thread& worker : workers_) {
+    worker.join();
+  }
+  workers_.clear();
+  if (deliverer_.joinable()) {
+    deliverer_.join();
+  }
+}
+
+void FrameWriter::Fail(std::string error) {
+  if (!error_) {
+    error_ = std::move(error);
+  }
+  changed_.notify_all();
+}
+
+void FrameWriter::Work() {
+  std::unique_lock hold(lock_);
+  for (;;) {
+    changed_.wait(hold, [&] { return stopping_ || !waiting_.empty(); });
+    if (waiting_.empty()) {
+      return;
+    }
+    Job* job = waiting_.front();
+    waiting_.pop_front();
+    const bool failed = error_.has_value();
+    hold.unlock();
+    std::optional<std::string> error;
+    job->staged = std::make_unique<StagedOutputs>();
+    if (!failed) {
+      error = setup_.sink->Prepare(job->frame, job->pixels, job->bytes, *job->staged);
+    }
+    if (!failed && !error && setup_.jsonNames) {
+      error = job->staged->Stage(setup_.jsonNames->Name(job->frame), job->json);
+    }
+    hold.lock();
+    if (error) {
+      Fail(std::move(*error));
+    }
+    ready_[job->frame] = job;
+    changed_.notify_all();
+  }
+}
+
+void FrameWriter::Deliver() {
+  std::unique_lock hold(lock_);
+  for (;;) {
+    changed_.wait(hold, [&] {
+      return ready_.contains(*next_) || (stopping_ && free_.size() == jobs_.size());
+    });
+    const auto found = ready_.find(*next_);
+    if (found == ready_.end()) {
+      return;
+    }
+    Job* job = found->second;
+    ready_.erase(found);
+    const bool failed = error_.has_value();
+    hold.unlock();
+    std::optional<std::string> error;
+    if (!failed) {
+      error = setup_.sink->Deliver(job->frame, job->bytes);
+    }
+    if (!failed && !error) {
+      error = job->staged->Commit();
+    }
+    job->staged.reset();  // removes whatever was staged and not committed
+    if (!failed && !error && setup_.delivered) {
+      setup_.delivered(job->frame);
+    }
+    hold.lock();
+    if (error) {
+      Fail(std::move(*error));
+    }
+    ++*next_;
+    free_.push_back(job);
+    changed_.notify_all();
+  }
+}
+
+}  // namespace vscope
