@@ -32,14 +32,10 @@ size_t JobsFor(unsigned workers, const Surface& window) {
 
 FrameWriter::FrameWriter(FrameWriterSetup setup) : setup_(std::move(setup)) {}
 
+// What was handed over is still written, as a render on one thread would have written every
+// frame drawn before whatever ended it.
 FrameWriter::~FrameWriter() {
-  {
-    const std::lock_guard hold(lock_);
-    if (!error_) {
-      error_ = "stopped";
-    }
-  }
-  Stop();
+  static_cast<void>(Finish());
 }
 
 unsigned FrameWriter::WorkersForThisMachine() {
@@ -109,8 +105,9 @@ void FrameWriter::Stop() {
   }
 }
 
-void FrameWriter::Fail(std::string error) {
-  if (!error_) {
+void FrameWriter::Fail(uint64_t frame, std::string error) {
+  if (frame < failedAt_) {
+    failedAt_ = frame;
     error_ = std::move(error);
   }
   changed_.notify_all();
@@ -125,7 +122,7 @@ void FrameWriter::Work() {
     }
     Job* job = waiting_.front();
     waiting_.pop_front();
-    const bool failed = error_.has_value();
+    const bool failed = job->frame >= failedAt_;  // it will not go out
     hold.unlock();
     std::optional<std::string> error;
     job->staged = std::make_unique<StagedOutputs>();
@@ -137,7 +134,7 @@ void FrameWriter::Work() {
     }
     hold.lock();
     if (error) {
-      Fail(std::move(*error));
+      Fail(job->frame, std::move(*error));
     }
     ready_[job->frame] = job;
     changed_.notify_all();
@@ -156,7 +153,7 @@ void FrameWriter::Deliver() {
     }
     Job* job = found->second;
     ready_.erase(found);
-    const bool failed = error_.has_value();
+    const bool failed = job->frame >= failedAt_;  // what comes after a failure stays out
     hold.unlock();
     std::optional<std::string> error;
     if (!failed) {
@@ -171,7 +168,7 @@ void FrameWriter::Deliver() {
     }
     hold.lock();
     if (error) {
-      Fail(std::move(*error));
+      Fail(job->frame, std::move(*error));
     }
     ++*next_;
     free_.push_back(job);

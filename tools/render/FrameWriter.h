@@ -36,11 +36,12 @@ class FrameWriter {
   explicit FrameWriter(FrameWriterSetup setup);
   FrameWriter(const FrameWriter&) = delete;
   FrameWriter& operator=(const FrameWriter&) = delete;
-  // Without Finish, what is still in flight is dropped (its staging files removed).
+  // Finishes what was handed over.
   ~FrameWriter();
 
   // Hands over the next frame (frames come in order, one after another); waits while too many
-  // are in flight. Returns the reason the writing failed, once it has, so the caller stops.
+  // are in flight. Returns the reason the writing failed, once it has, so the caller stops:
+  // every frame before the one that failed is still written, none after it.
   std::optional<std::string> Submit(uint64_t frame, const Surface& window, std::string json);
   // Waits until every frame handed over is delivered; returns the first failure.
   std::optional<std::string> Finish();
@@ -52,7 +53,7 @@ class FrameWriter {
   struct Job;
   void Work();
   void Deliver();
-  void Fail(std::string error);  // with the lock held
+  void Fail(uint64_t frame, std::string error);  // with the lock held
   void Stop();
 
   FrameWriterSetup setup_;
@@ -60,10 +61,11 @@ class FrameWriter {
   std::condition_variable changed_;
   std::vector<std::unique_ptr<Job>> jobs_;
   std::deque<Job*> free_;
-  std::deque<Job*> waiting_;        // handed over, not yet prepared
-  std::map<uint64_t, Job*> ready_;  // prepared, by frame
-  std::optional<uint64_t> next_;    // the next frame to deliver
-  std::optional<std::string> error_;
+  std::deque<Job*> waiting_;          // handed over, not yet prepared
+  std::map<uint64_t, Job*> ready_;    // prepared, by frame
+  std::optional<uint64_t> next_;      // the next frame to deliver
+  std::optional<std::string> error_;  // the failure of the earliest frame that failed
+  uint64_t failedAt_ = UINT64_MAX;
   bool stopping_ = false;
   std::vector<std::thread> workers_;
   std::thread deliverer_;
