@@ -55,8 +55,14 @@ std::optional<std::string> Y4mStream::Prepare(uint64_t, const FramePixels& pixel
   auto* y = reinterpret_cast<uint8_t*>(out);
   uint8_t* cb = y + plane;
   uint8_t* cr = cb + plane;
+  // The scope's pictures are long runs of few colours: each colour is converted once a run.
+  uint32_t last = pixels.bits.empty() ? 0 : ~pixels.bits[0];
+  std::array<uint8_t, 3> c{};
   for (size_t i = 0; i < plane; ++i) {
-    const std::array<uint8_t, 3> c = Y4mColour(pixels.bits[i]);
+    if (pixels.bits[i] != last) {
+      last = pixels.bits[i];
+      c = Y4mColour(last);
+    }
     y[i] = c[0];
     cb[i] = c[1];
     cr[i] = c[2];
