@@ -45,13 +45,22 @@ SignalGuard::SignalGuard(std::function<std::string()> note) : note_(std::move(no
   signal(SIGXFSZ, SIG_IGN);
   sigemptyset(&stopping_);
   for (const int signo : {SIGINT, SIGTERM, SIGHUP}) {
-    sigaddset(&stopping_, signo);
+    // One the caller chose to ignore stays ignored: nohup's SIGHUP, or SIGINT of a command
+    // a shell started in the background. Blocked, it would be queued and answered here.
+    struct sigaction action {};
+    if (sigaction(signo, nullptr, &action) == 0 && action.sa_handler != SIG_IGN) {
+      sigaddset(&stopping_, signo);
+    }
   }
   pthread_sigmask(SIG_BLOCK, &stopping_, &previous_);
   signalFd_ = signalfd(-1, &stopping_, SFD_CLOEXEC);
   wakeFd_ = eventfd(0, EFD_CLOEXEC);
   if (signalFd_ >= 0 && wakeFd_ >= 0) {
     watcher_ = std::thread([this] { Watch(); });
+  } else {
+    // Without a thread to answer them, the signals keep their usual effect.
+    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    sigemptyset(&stopping_);
   }
 }
 
@@ -65,8 +74,12 @@ SignalGuard::~SignalGuard() {
   if (const int signo = sigtimedwait(&stopping_, nullptr, &now); signo > 0) {
     End(signo);
   }
-  close(signalFd_);
-  close(wakeFd_);
+  if (signalFd_ >= 0) {
+    close(signalFd_);
+  }
+  if (wakeFd_ >= 0) {
+    close(wakeFd_);
+  }
   pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }
 

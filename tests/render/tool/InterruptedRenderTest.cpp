@@ -72,7 +72,8 @@ TEST_F(InterruptedRender, ASignalLeavesWholeFramesAndNoStagingFile) {
           {.args = {"--frames", "all", Recording().string(), (frames / "f-%05d.png").string()},
            .stderrFile = frames / "err.txt",
            .stdoutFd = -1,
-           .fileSizeLimit = std::nullopt});
+           .fileSizeLimit = std::nullopt,
+           .hangupIgnored = false});
       ASSERT_GT(child, 0);
       // Once the first frames are there, at a different moment each run.
       const auto deadline = std::chrono::steady_clock::now() + 30s;
@@ -97,6 +98,32 @@ TEST_F(InterruptedRender, ASignalLeavesWholeFramesAndNoStagingFile) {
       EXPECT_LT(left.pictures, 600u) << "stopped midway";
     }
   }
+}
+
+// Started under nohup, a render keeps SIGHUP ignored and runs to its end.
+TEST_F(InterruptedRender, AnIgnoredHangupStaysIgnored) {
+  const fs::path frames = dir.path() / "nohup";
+  fs::create_directory(frames);
+  WriteStereoWav(dir.path() / "short.wav", 44100,
+                 ToneFrames(3 * 44100, {.period = 97.3, .amplitude = 9000}, {}));
+  const pid_t child =
+      StartRenderTool({.args = {"--frames", "all", (dir.path() / "short.wav").string(),
+                                (frames / "f-%05d.png").string()},
+                       .stderrFile = dir.path() / "err.txt",
+                       .stdoutFd = -1,
+                       .fileSizeLimit = std::nullopt,
+                       .hangupIgnored = true});
+  ASSERT_GT(child, 0);
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (!fs::exists(frames / "f-00000.png") && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(1ms);
+  }
+  kill(child, SIGHUP);
+  const std::optional<int> status = WaitForTool(child, 30s);
+  ASSERT_TRUE(status) << "the renderer did not end";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
+  EXPECT_EQ(Lines(dir.path() / "err.txt"), std::vector<std::string>());
+  EXPECT_TRUE(fs::exists(frames / "f-00029.png"));
 }
 
 // A second of silence, then loud noise: the first pictures are small, the later ones large.
@@ -129,7 +156,8 @@ TEST_F(InterruptedRender, AFileSizeLimitEndsTheRenderWithAMessage) {
                                 (frames / "f-%05d.png").string()},
                        .stderrFile = dir.path() / "err.txt",
                        .stdoutFd = -1,
-                       .fileSizeLimit = (quiet + loud) / 2});
+                       .fileSizeLimit = (quiet + loud) / 2,
+                       .hangupIgnored = false});
   ASSERT_GT(child, 0);
   const std::optional<int> status = WaitForTool(child, 60s);
   ASSERT_TRUE(status) << "the renderer did not end";

@@ -42,6 +42,9 @@ pid_t StartRenderTool(const ToolStart& start) {
     for (const int signo : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) {
       signal(signo, SIG_DFL);
     }
+    if (start.hangupIgnored) {
+      signal(SIGHUP, SIG_IGN);
+    }
     if (dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
         (start.fileSizeLimit && setrlimit(RLIMIT_FSIZE, &limit) != 0)) {
       _exit(127);

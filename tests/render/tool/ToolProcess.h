@@ -19,9 +19,11 @@ struct ToolStart {
   std::filesystem::path stderrFile;       // where its standard error goes
   int stdoutFd = -1;                      // its standard output; /dev/null when -1
   std::optional<uint64_t> fileSizeLimit;  // RLIMIT_FSIZE in bytes, set in the child
+  bool hangupIgnored = false;             // started as nohup starts a command
 };
 
-// Starts the renderer with the signals it may meet at their default actions; -1 on failure.
+// Starts the renderer with the signals it may meet at their default actions (SIGHUP ignored
+// when asked); -1 on failure.
 pid_t StartRenderTool(const ToolStart& start);
 
 // The wait status once the child has ended, or nothing when it has not ended in time (it is

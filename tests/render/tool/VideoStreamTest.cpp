@@ -107,7 +107,8 @@ TEST_F(VideoStream, CarriesEveryFrameAsARenderOfThatFrameAloneShowsIt) {
   const pid_t child = StartRenderTool({.args = args,
                                        .stderrFile = Path("err.txt"),
                                        .stdoutFd = out,
-                                       .fileSizeLimit = std::nullopt});
+                                       .fileSizeLimit = std::nullopt,
+                                       .hangupIgnored = false});
   close(out);
   const std::optional<int> status = WaitForTool(child, 60s);
   ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
@@ -137,7 +138,8 @@ TEST_F(VideoStream, AReaderThatGoesAwayEndsTheRenderWithAMessage) {
   const pid_t child = StartRenderTool({.args = {"--frames", "all", Path("take.wav").string(), "-"},
                                        .stderrFile = Path("err.txt"),
                                        .stdoutFd = pipeEnds[1],
-                                       .fileSizeLimit = std::nullopt});
+                                       .fileSizeLimit = std::nullopt,
+                                       .hangupIgnored = false});
   close(pipeEnds[1]);
   char some[4096];
   ASSERT_GT(read(pipeEnds[0], some, sizeof some), 0) << "the stream began";
