@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <exception>
 
 #include "render/StagedOutputs.h"
 
@@ -62,7 +63,7 @@ std::optional<std::string> FrameWriter::Submit(uint64_t frame, const Surface& wi
     for (unsigned i = 0; i < workers; ++i) {
       workers_.emplace_back([this] { Work(); });
     }
-    deliverer_ = std::thread([this] { Deliver(); });
+    deliverer_ = std::thread([this] { DeliverInOrder(); });
   }
   changed_.wait(hold, [&] { return error_ || !free_.empty(); });
   if (error_) {
@@ -124,14 +125,7 @@ void FrameWriter::Work() {
     waiting_.pop_front();
     const bool failed = job->frame >= failedAt_;  // it will not go out
     hold.unlock();
-    std::optional<std::string> error;
-    job->staged = std::make_unique<StagedOutputs>();
-    if (!failed) {
-      error = setup_.sink->Prepare(job->frame, job->pixels, job->bytes, *job->staged);
-    }
-    if (!failed && !error && setup_.jsonNames) {
-      error = job->staged->Stage(setup_.jsonNames->Name(job->frame), job->json);
-    }
+    std::optional<std::string> error = failed ? std::nullopt : Prepare(*job);
     hold.lock();
     if (error) {
       Fail(job->frame, std::move(*error));
@@ -141,7 +135,41 @@ void FrameWriter::Work() {
   }
 }
 
-void FrameWriter::Deliver() {
+// An exception must not leave a thread of ours (the process would end without a word): one
+// here, which only running out of memory can cause, is the frame's failure.
+std::optional<std::string> FrameWriter::Prepare(Job& job) {
+  try {
+    job.staged = std::make_unique<StagedOutputs>();
+    if (auto error = setup_.sink->Prepare(job.frame, job.pixels, job.bytes, *job.staged)) {
+      return error;
+    }
+    if (setup_.jsonNames) {
+      return job.staged->Stage(setup_.jsonNames->Name(job.frame), job.json);
+    }
+    return std::nullopt;
+  } catch (const std::exception& e) {
+    return "cannot encode frame " + std::to_string(job.frame) + ": " + e.what();
+  }
+}
+
+std::optional<std::string> FrameWriter::Deliver(Job& job) {
+  try {
+    if (auto error = setup_.sink->Deliver(job.frame, job.bytes)) {
+      return error;
+    }
+    if (auto error = job.staged->Commit()) {
+      return error;
+    }
+    if (setup_.delivered) {
+      setup_.delivered(job.frame);
+    }
+    return std::nullopt;
+  } catch (const std::exception& e) {
+    return "cannot write frame " + std::to_string(job.frame) + ": " + e.what();
+  }
+}
+
+void FrameWriter::DeliverInOrder() {
   std::unique_lock hold(lock_);
   for (;;) {
     changed_.wait(hold, [&] {
@@ -155,17 +183,8 @@ void FrameWriter::Deliver() {
     ready_.erase(found);
     const bool failed = job->frame >= failedAt_;  // what comes after a failure stays out
     hold.unlock();
-    std::optional<std::string> error;
-    if (!failed) {
-      error = setup_.sink->Deliver(job->frame, job->bytes);
-    }
-    if (!failed && !error) {
-      error = job->staged->Commit();
-    }
+    std::optional<std::string> error = failed ? std::nullopt : Deliver(*job);
     job->staged.reset();  // removes whatever was staged and not committed
-    if (!failed && !error && setup_.delivered) {
-      setup_.delivered(job->frame);
-    }
     hold.lock();
     if (error) {
       Fail(job->frame, std::move(*error));

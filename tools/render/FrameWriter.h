@@ -51,8 +51,10 @@ class FrameWriter {
 
  private:
   struct Job;
-  void Work();
-  void Deliver();
+  void Work();            // a worker: prepares frames as they come
+  void DeliverInOrder();  // the one delivering thread
+  std::optional<std::string> Prepare(Job& job);
+  std::optional<std::string> Deliver(Job& job);
   void Fail(uint64_t frame, std::string error);  // with the lock held
   void Stop();
 
