@@ -107,6 +107,10 @@ struct FailureCase {
   const char* message;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
 class FrameWriterFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(FrameWriterFailure, StopsTheWritingAfterTheFramesBeforeIt) {
