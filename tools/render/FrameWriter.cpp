@@ -20,13 +20,13 @@ struct FrameWriter::Job {
 namespace {
 
 // Frames in flight: enough to keep every worker busy while one is delivered, and no more than
-// about 256 MB of pictures (at least two, however large the window).
+// about 256 MB of pictures (at least one, however large the window: the next is drawn meanwhile).
 size_t JobsFor(unsigned workers, const Surface& window) {
   const size_t pixels = std::max<size_t>(
       1, static_cast<size_t>(window.Width()) * static_cast<size_t>(window.Height()));
   const size_t perJob = pixels * 8;  // the copied pixels and their encoding
   const size_t byMemory = (size_t{256} << 20) / perJob;
-  return std::clamp<size_t>(byMemory, 2, size_t{workers} + 2);
+  return std::clamp<size_t>(byMemory, 1, size_t{workers} + 2);
 }
 
 }  // namespace
