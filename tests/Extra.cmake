@@ -130,3 +130,27 @@ if(TARGET vscope_render)
 endif()
 
 include(${CMAKE_CURRENT_SOURCE_DIR}/fuzz/Fuzz.cmake)
+
+# The renderer's frame writer (workers preparing frames, one thread delivering them in order)
+# under ThreadSanitizer, built from its own instrumented copy of the files it uses.
+if(NOT VS_SANITIZE AND NOT VS_FUZZ)
+  add_executable(vscope_tests_render_tsan
+    ${PROJECT_SOURCE_DIR}/tools/render/FrameWriter.cpp
+    ${PROJECT_SOURCE_DIR}/tools/render/FrameNames.cpp
+    ${PROJECT_SOURCE_DIR}/tools/render/StagedOutputs.cpp
+    ${PROJECT_SOURCE_DIR}/tools/render/StagingFiles.cpp
+    ${PROJECT_SOURCE_DIR}/src/display/Surface.cpp
+    ${PROJECT_SOURCE_DIR}/src/display/SurfaceMemory.cpp
+    ${PROJECT_SOURCE_DIR}/src/display/PixelParts.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/render/FrameWriterTest.cpp)
+  target_include_directories(vscope_tests_render_tsan PRIVATE
+    ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tools ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_options(vscope_tests_render_tsan PRIVATE -fsanitize=thread -g)
+  target_link_options(vscope_tests_render_tsan PRIVATE -fsanitize=thread)
+  target_link_libraries(vscope_tests_render_tsan PRIVATE
+    GTest::gtest GTest::gtest_main Threads::Threads)
+  vs_project_flags(vscope_tests_render_tsan)
+  add_test(NAME vscope_tests_render_tsan COMMAND vscope_tests_render_tsan)
+  set_tests_properties(vscope_tests_render_tsan PROPERTIES
+    LABELS core ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1")
+endif()

@@ -114,6 +114,14 @@ INSTANTIATE_TEST_SUITE_P(
                           o.pngNames->Name(7) == "  7.png" &&
                           o.pngNames->Name(12345) == "12345.png";
                  }},
+        GoodCase{"FramesToStandardOutput",
+                 {"--frames", "all", "a.wav", "-", "--json", "s%d.json"},
+                 [](const RenderOptions& o) {
+                   return o.videoToStdout && !o.pngNames && o.jsonNames->Name(3) == "s3.json";
+                 }},
+        GoodCase{"OneFrameToAFileNamedDash",
+                 {"a.wav", "-"},
+                 [](const RenderOptions& o) { return !o.videoToStdout && o.output == "-"; }},
         GoodCase{"PercentSignsStayWithoutFrames",
                  {"a.wav", "100%.png"},
                  [](const RenderOptions& o) { return o.output == "100%.png" && !o.pngNames; }},
@@ -198,6 +206,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "may hold only one number field"},
         BadCase{"FramesJsonWithoutField",
                 {"--frames", "all", "a.wav", "%d.png", "--json", "s.json"},
+                "\"s.json\" holds no number field"},
+        BadCase{"StreamJsonWithoutField",
+                {"--frames", "all", "a.wav", "-", "--json", "s.json"},
                 "\"s.json\" holds no number field"},
         BadCase{"ThreeFiles", {"a.wav", "b.png", "c.png"}, "too many file names: \"c.png\""},
         BadCase{"JsonOverThePicture", {"--json", "b.png", "a.wav", "b.png"}, "different files"}),

@@ -1,11 +1,8 @@
 #include "render/QuickPng.h"
 
-#include <zlib.h>
-
 #include <array>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 namespace vscope {
 namespace {
@@ -13,10 +10,22 @@ namespace {
 constexpr std::string_view kSignature = "\x89PNG\r\n\x1a\n";
 constexpr uint8_t kFilterSub = 1;  // each byte less the one a pixel before it
 
-void Append32(std::string& out, uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) {
-    out += static_cast<char>((value >> shift) & 0xFF);
+void Put32(char* out, uint32_t value) {
+  for (int i = 0; i < 4; ++i) {
+    out[i] = static_cast<char>((value >> (24 - 8 * i)) & 0xFF);
   }
+}
+
+void Append32(std::string& out, uint32_t value) {
+  char bytes[4];
+  Put32(bytes, value);
+  out.append(bytes, 4);
+}
+
+// The chunk's CRC over its type and data, which sit at `start` in `out`.
+void AppendCrc(std::string& out, size_t start) {
+  const auto* bytes = reinterpret_cast<const Bytef*>(out.data() + start);
+  Append32(out, static_cast<uint32_t>(crc32(0, bytes, static_cast<uInt>(out.size() - start))));
 }
 
 void AppendChunk(std::string& out, std::string_view type, std::string_view data) {
@@ -24,54 +33,77 @@ void AppendChunk(std::string& out, std::string_view type, std::string_view data)
   const size_t start = out.size();
   out += type;
   out += data;
-  const auto* bytes = reinterpret_cast<const Bytef*>(out.data() + start);
-  Append32(out, static_cast<uint32_t>(crc32(0, bytes, static_cast<uInt>(out.size() - start))));
+  AppendCrc(out, start);
 }
 
-// The rows as PNG stores them before compression: a filter byte, then RGB of each pixel less
+// One row as PNG stores it before compression: a filter byte, then RGB of each pixel less
 // the pixel to its left.
-std::vector<uint8_t> FilteredRows(const Surface& surface) {
-  const auto width = static_cast<size_t>(surface.Width());
-  const auto height = static_cast<size_t>(surface.Height());
-  std::vector<uint8_t> rows((1 + 3 * width) * height);
-  uint8_t* out = rows.data();
-  for (size_t y = 0; y < height; ++y) {
-    const uint32_t* row = surface.Bits() + y * width;
-    *out++ = kFilterSub;
-    uint32_t left = 0;
-    for (size_t x = 0; x < width; ++x) {
-      const uint32_t pixel = row[x];
-      *out++ = static_cast<uint8_t>((pixel >> 16) - (left >> 16));
-      *out++ = static_cast<uint8_t>((pixel >> 8) - (left >> 8));
-      *out++ = static_cast<uint8_t>(pixel - left);
-      left = pixel;
-    }
+void FilterRow(const uint32_t* row, size_t width, uint8_t* out) {
+  *out++ = kFilterSub;
+  uint32_t left = 0;
+  for (size_t x = 0; x < width; ++x) {
+    const uint32_t pixel = row[x];
+    *out++ = static_cast<uint8_t>((pixel >> 16) - (left >> 16));
+    *out++ = static_cast<uint8_t>((pixel >> 8) - (left >> 8));
+    *out++ = static_cast<uint8_t>(pixel - left);
+    left = pixel;
   }
-  return rows;
 }
 
 }  // namespace
 
-std::optional<std::string> EncodePngQuickly(const Surface& surface) {
-  std::string header;
-  Append32(header, static_cast<uint32_t>(surface.Width()));
-  Append32(header, static_cast<uint32_t>(surface.Height()));
-  header += std::string_view("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB, standard methods
+QuickPngEncoder::QuickPngEncoder() {
+  ready_ = deflateInit(&stream_, Z_BEST_SPEED) == Z_OK;
+}
 
-  const std::vector<uint8_t> rows = FilteredRows(surface);
-  std::string compressed(compressBound(static_cast<uLong>(rows.size())), '\0');
-  uLongf size = static_cast<uLongf>(compressed.size());
-  if (compress2(reinterpret_cast<Bytef*>(compressed.data()), &size, rows.data(),
-                static_cast<uLong>(rows.size()), Z_BEST_SPEED) != Z_OK) {
-    return std::nullopt;
+QuickPngEncoder::~QuickPngEncoder() {
+  if (ready_) {
+    deflateEnd(&stream_);
   }
-  compressed.resize(size);
+}
 
-  std::string png(kSignature);
+bool QuickPngEncoder::Encode(const FramePixels& pixels, std::string& png) {
+  if (!ready_ || deflateReset(&stream_) != Z_OK) {
+    return false;
+  }
+  const auto width = static_cast<size_t>(pixels.width);
+  const size_t rowBytes = 1 + 3 * width;
+  row_.resize(rowBytes);
+
+  std::string header;
+  Append32(header, static_cast<uint32_t>(pixels.width));
+  Append32(header, static_cast<uint32_t>(pixels.height));
+  header += std::string_view("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB, standard methods
+  png.assign(kSignature);
   AppendChunk(png, "IHDR", header);
-  AppendChunk(png, "IDAT", compressed);
+
+  // The IDAT chunk: its length is filled in once the rows are compressed straight after it.
+  const size_t lengthAt = png.size();
+  png.append(4, '\0');
+  const size_t typeAt = png.size();
+  png += "IDAT";
+  const uLong bound =
+      deflateBound(&stream_, static_cast<uLong>(rowBytes * static_cast<size_t>(pixels.height)));
+  png.resize(png.size() + bound);
+  stream_.next_out = reinterpret_cast<Bytef*>(png.data() + typeAt + 4);
+  stream_.avail_out = static_cast<uInt>(bound);
+  for (int32_t y = 0; y < pixels.height; ++y) {
+    FilterRow(pixels.Row(y), width, row_.data());
+    stream_.next_in = row_.data();
+    stream_.avail_in = static_cast<uInt>(rowBytes);
+    if (deflate(&stream_, Z_NO_FLUSH) != Z_OK || stream_.avail_in != 0) {
+      return false;
+    }
+  }
+  if (deflate(&stream_, Z_FINISH) != Z_STREAM_END) {
+    return false;
+  }
+  const size_t compressed = bound - stream_.avail_out;
+  png.resize(typeAt + 4 + compressed);
+  Put32(png.data() + lengthAt, static_cast<uint32_t>(compressed));
+  AppendCrc(png, typeAt);
   AppendChunk(png, "IEND", {});
-  return png;
+  return true;
 }
 
 }  // namespace vscope

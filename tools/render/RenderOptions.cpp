@@ -34,7 +34,9 @@ constexpr std::string_view kUsage =
     "                                    whole buffer)\n"
     "  --frames FIRST:LAST|all           write every frame from FIRST to LAST (or all of\n"
     "                                    them), one PNG each; OUTPUT.png (and FILE of --json)\n"
-    "                                    must hold one number field such as out-%05d.png\n"
+    "                                    must hold one number field such as out-%05d.png;\n"
+    "                                    OUTPUT - sends them to standard output as one\n"
+    "                                    YUV4MPEG2 video (4:4:4, 10 frames a second)\n"
     "  --rate 22050|44100                the capture rate the file is converted to\n"
     "  --channels A,B                    the file's channels (from 1) shown as channels 1 and 2\n"
     "                                    (default: its first two)\n"
@@ -296,8 +298,11 @@ ParsedOptions ParseRenderOptions(std::span<const std::string_view> args) {
   }
   if (options.everyFrame) {
     std::string error;
-    options.pngNames = FrameNames::Parse(options.output, error);
-    if (options.pngNames && options.json) {
+    options.videoToStdout = options.output == "-";
+    if (!options.videoToStdout) {
+      options.pngNames = FrameNames::Parse(options.output, error);
+    }
+    if (error.empty() && options.json) {
       options.jsonNames = FrameNames::Parse(*options.json, error);
     }
     if (!error.empty()) {

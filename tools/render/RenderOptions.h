@@ -46,7 +46,8 @@ struct RenderOptions {
   // --frames: every frame from settings.firstFrame to settings.frame is written, each under
   // its own name made from the output names.
   bool everyFrame = false;
-  std::optional<FrameNames> pngNames;
+  std::optional<FrameNames> pngNames;  // none when the pictures go to standard output
+  bool videoToStdout = false;  // --frames with OUTPUT "-": one video stream on standard output
   std::optional<FrameNames> jsonNames;
   bool help = false;         // --help: print the usage and do nothing else
   bool version = false;      // --version: print the version and do nothing else

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "render/StagingFiles.h"
+
 namespace vscope {
 namespace {
 
@@ -27,14 +29,14 @@ int CreateBeside(const std::string& path, std::string& created) {
   const bool replaces = stat(path.c_str(), &existing) == 0;
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     created = folder + ".vscope-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
-    const int fd = open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = CreateStagingFile(created);
     if (fd < 0 && errno == EEXIST) {
       continue;
     }
     if (fd >= 0 && replaces && fchmod(fd, existing.st_mode & 07777) != 0) {
       const int error = errno;
       close(fd);
-      unlink(created.c_str());
+      RemoveStagingFile(created);
       errno = error;
       return -1;
     }
@@ -84,7 +86,7 @@ bool WriteAll(int fd, std::span<const char> bytes) {
 
 StagedOutputs::~StagedOutputs() {
   for (const Staged& s : staged_) {
-    unlink(s.temporary.c_str());
+    RemoveStagingFile(s.temporary);
   }
 }
 
@@ -105,7 +107,7 @@ std::optional<std::string> StagedOutputs::Stage(const std::string& path,
   const bool closed = close(fd) == 0;
   if (!written || !closed) {
     const int error = written ? errno : writeError;
-    unlink(temporary.c_str());
+    RemoveStagingFile(temporary);
     return Failure(path, error);
   }
   staged_.push_back({std::move(temporary), std::move(destination)});
@@ -115,7 +117,7 @@ std::optional<std::string> StagedOutputs::Stage(const std::string& path,
 std::optional<std::string> StagedOutputs::Commit() {
   while (!staged_.empty()) {
     const Staged& s = staged_.front();
-    if (std::rename(s.temporary.c_str(), s.destination.c_str()) != 0) {
+    if (!RenameStagingFile(s.temporary, s.destination)) {
       return Failure(s.destination, errno);  // the destructor removes the rest
     }
     staged_.erase(staged_.begin());

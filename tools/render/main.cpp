@@ -2,22 +2,29 @@
 // window's client area after a chosen frame, or after every frame of a range, and optionally
 // the scope state as JSON.
 
+#include <unistd.h>
+
 #include <QGuiApplication>
+#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "app/text/QtTextPainter.h"
+#include "render/FrameWriter.h"
 #include "render/OutputClash.h"
 #include "render/PngEncoding.h"
+#include "render/PngFrameFiles.h"
 #include "render/Progress.h"
-#include "render/QuickPng.h"
 #include "render/RenderOptions.h"
 #include "render/Replay.h"
+#include "render/SignalGuard.h"
 #include "render/StagedOutputs.h"
 #include "render/StateJson.h"
+#include "render/Y4mStream.h"
 
 namespace {
 
@@ -30,13 +37,11 @@ int Fail(const std::string& message) {
 // folder, say) mean nothing to a program that opens no window.
 void DropQtMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
 
-// Stages the frame's picture, and its state when asked, under the given names. One picture is
-// written as it always was; every frame of a recording is encoded for speed.
+// Stages the frame's picture, and its state when asked, under the given names.
 std::optional<std::string> StageFrame(vscope::StagedOutputs& outputs, const std::string& png,
                                       const std::string* json, const vscope::ScopeState& state,
-                                      const vscope::Surface& window, bool quick) {
-  const std::optional<std::string> bytes =
-      quick ? vscope::EncodePngQuickly(window) : vscope::EncodePng(window);
+                                      const vscope::Surface& window) {
+  const std::optional<std::string> bytes = vscope::EncodePng(window);
   if (!bytes) {
     return "cannot encode the picture as PNG";
   }
@@ -49,7 +54,24 @@ std::optional<std::string> StageFrame(vscope::StagedOutputs& outputs, const std:
   return std::nullopt;
 }
 
-// Every name the render will write, pictures first, then the states.
+// How far a render of every frame has come, for the message of a render stopped by a signal,
+// which is made on another thread.
+struct FramesWritten {
+  std::atomic<uint64_t> first{0};
+  std::atomic<uint64_t> count{0};
+
+  std::string Note() const {
+    const uint64_t n = count.load();
+    if (n == 0) {
+      return ", no frame written";
+    }
+    const uint64_t from = first.load();
+    return ", frames " + std::to_string(from) + " to " + std::to_string(from + n - 1) + " written";
+  }
+};
+
+// Every name the render will write, pictures first (none for a video on standard output),
+// then the states.
 std::vector<std::string> OutputNames(const vscope::RenderOptions& options,
                                      const vscope::ReplayInput& input) {
   if (!options.everyFrame) {
@@ -60,7 +82,7 @@ std::vector<std::string> OutputNames(const vscope::RenderOptions& options,
     return names;
   }
   std::vector<std::string> names;
-  for (uint64_t k = input.first; k <= input.last; ++k) {
+  for (uint64_t k = input.first; options.pngNames && k <= input.last; ++k) {
     names.push_back(options.pngNames->Name(k));
   }
   for (uint64_t k = input.first; options.jsonNames && k <= input.last; ++k) {
@@ -69,42 +91,70 @@ std::vector<std::string> OutputNames(const vscope::RenderOptions& options,
   return names;
 }
 
-// One frame, or (--frames) every frame of the range, each written and renamed as it is drawn.
-int Render(const vscope::RenderOptions& options, vscope::ReplayInput input) {
+// One frame: its picture and state staged, then renamed together.
+int RenderOneFrame(const vscope::RenderOptions& options, vscope::ReplayInput input) {
   vscope::QtTextPainter text;
-  if (!options.everyFrame) {
-    const vscope::ReplayResult replay = vscope::Replay(std::move(input), options.settings, text);
-    if (!replay.error.empty()) {
-      return Fail(replay.error);
-    }
-    vscope::StagedOutputs outputs;
-    const std::string* json = options.json ? &*options.json : nullptr;
-    if (auto error =
-            StageFrame(outputs, options.output, json, *replay.state, replay.window, false)) {
-      return Fail(*error);
-    }
-    if (auto error = outputs.Commit()) {
-      return Fail(*error);
-    }
-    return 0;
+  const vscope::ReplayResult replay = vscope::Replay(std::move(input), options.settings, text);
+  if (!replay.error.empty()) {
+    return Fail(replay.error);
   }
-  vscope::Progress progress(stderr);
-  vscope::ReplayHooks hooks;
-  hooks.afterPass = [&](uint64_t frame, uint64_t last) { progress.Show(frame, last); };
-  hooks.onFrame = [&](uint64_t frame, const vscope::ScopeState& state,
-                      const vscope::Surface& window) -> std::optional<std::string> {
-    vscope::StagedOutputs outputs;
-    const std::string json = options.jsonNames ? options.jsonNames->Name(frame) : std::string();
-    if (auto error = StageFrame(outputs, options.pngNames->Name(frame),
-                                options.jsonNames ? &json : nullptr, state, window, true)) {
-      return error;
+  vscope::StagedOutputs outputs;
+  const std::string* json = options.json ? &*options.json : nullptr;
+  if (auto error = StageFrame(outputs, options.output, json, *replay.state, replay.window)) {
+    return Fail(*error);
+  }
+  if (auto error = outputs.Commit()) {
+    return Fail(*error);
+  }
+  return 0;
+}
+
+// Every frame of the range: drawn one after another here, encoded on every core, and written
+// in frame order, as numbered files or as one video on standard output.
+int RenderEveryFrame(const vscope::RenderOptions& options, vscope::ReplayInput input,
+                     FramesWritten& written) {
+  std::unique_ptr<vscope::PictureSink> sink;
+  if (options.videoToStdout) {
+    if (isatty(STDOUT_FILENO)) {
+      return Fail(
+          "the video goes to standard output, which is a terminal: send it to a pipe "
+          "or a file");
     }
-    return outputs.Commit();
-  };
-  const vscope::ReplayResult replay =
-      vscope::Replay(std::move(input), options.settings, text, hooks);
+    sink = std::make_unique<vscope::Y4mStream>(STDOUT_FILENO);
+  } else {
+    sink = std::make_unique<vscope::PngFrameFiles>(*options.pngNames);
+  }
+  vscope::QtTextPainter text;
+  vscope::Progress progress(stderr);
+  const uint64_t first = input.first;
+  const uint64_t last = input.last;
+  std::optional<std::string> error;
+  {
+    vscope::FrameWriter writer({.sink = sink.get(),
+                                .jsonNames = options.jsonNames,
+                                .workers = vscope::FrameWriter::WorkersForThisMachine(),
+                                .delivered = [&](uint64_t frame) {
+                                  ++written.count;
+                                  progress.Show(frame, last);
+                                }});
+    vscope::ReplayHooks hooks;
+    // Until the first frame to write, the passes are the progress; then the written frames.
+    hooks.afterPass = [&](uint64_t frame, uint64_t) {
+      if (frame < first) {
+        progress.Show(frame, last);
+      }
+    };
+    hooks.onFrame = [&](uint64_t frame, const vscope::ScopeState& state,
+                        const vscope::Surface& window) {
+      return writer.Submit(frame, window,
+                           options.jsonNames ? vscope::StateJson(state) : std::string());
+    };
+    const vscope::ReplayResult replay =
+        vscope::Replay(std::move(input), options.settings, text, hooks);
+    error = replay.error.empty() ? writer.Finish() : std::optional(replay.error);
+  }  // the writer's threads have ended: nothing else shows progress
   progress.End();
-  return replay.error.empty() ? 0 : Fail(replay.error);
+  return error ? Fail(*error) : 0;
 }
 
 }  // namespace
@@ -125,6 +175,12 @@ static int RenderMain(int argc, char** argv) {
     return 0;
   }
 
+  // Before any other thread starts, so that every thread inherits the blocked signals.
+  FramesWritten written;
+  const vscope::SignalGuard guard(
+      options.everyFrame ? std::function<std::string()>([&written] { return written.Note(); })
+                         : nullptr);
+
   std::string error;
   std::optional<vscope::ReplayInput> input =
       vscope::OpenReplayInput(options.input, options.conversion, options.settings, error);
@@ -142,7 +198,11 @@ static int RenderMain(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   int qtArgc = 1;
   QGuiApplication application(qtArgc, argv);
-  return Render(options, std::move(*input));
+  if (!options.everyFrame) {
+    return RenderOneFrame(options, std::move(*input));
+  }
+  written.first = input->first;
+  return RenderEveryFrame(options, std::move(*input), written);
 }
 
 // No exception leaves the tool: whatever fails ends in one line and a failed exit.
