@@ -2,18 +2,9 @@
 
 #include <cstdint>
 
+#include "analysis/FftWidth.h"
+
 namespace vscope {
-
-// The vector width the transform's loops run at. Every width gives the same bits: each lane
-// does the double-precision arithmetic of the plain loop, in the same order, with no fused
-// multiply-add, and stores round to float exactly where the plain loop does.
-enum class FftWidth {
-  Sse2,    // two doubles a vector, on every x86-64
-  Avx512,  // eight doubles a vector, where the processor has it
-};
-
-// The widest width this processor runs.
-FftWidth WidestFftWidth();
 
 // One channel's arrays from position 1 on: index 0 here is position 1.
 struct FftChannel {

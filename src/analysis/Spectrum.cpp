@@ -67,7 +67,7 @@ void ComputeSpectrum(ScopeState& s, FftWidth width) {
 }
 
 void ComputeSpectrum(ScopeState& s) {
-  ComputeSpectrum(s, WidestFftWidth());
+  ComputeSpectrum(s, ChosenFftWidth());
 }
 
 }  // namespace vscope
