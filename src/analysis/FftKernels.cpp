@@ -40,14 +40,10 @@ inline void Butterfly2(FftChannel c, int32_t at, int32_t half, __m128d ur, __m12
   Store2(im, _mm_add_pd(ai, ti));
 }
 
-void StageSse2(FftChannel c1, FftChannel c2, const double* wr, const double* wi, int32_t n,
-               int32_t half) {
+void StageSse2(FftChannel c, const double* wr, const double* wi, int32_t n, int32_t half) {
   for (int32_t group = 0; group < n; group += 2 * half) {
     for (int32_t j = 0; j < half; j += 2) {
-      const __m128d ur = _mm_loadu_pd(wr + j);
-      const __m128d ui = _mm_loadu_pd(wi + j);
-      Butterfly2(c1, group + j, half, ur, ui);
-      Butterfly2(c2, group + j, half, ur, ui);
+      Butterfly2(c, group + j, half, _mm_loadu_pd(wr + j), _mm_loadu_pd(wi + j));
     }
   }
 }
@@ -111,39 +107,39 @@ void FirstStage(const int16_t* in, FftChannel c, int32_t n) {
   }
 }
 
-bool FirstTwoStages(FftWidth width, const int16_t* in1, const int16_t* in2, FftChannel c1,
-                    FftChannel c2, const double* twiddleRe, const double* twiddleIm, int32_t n) {
+bool FirstTwoStages(FftWidth width, const int16_t* in, FftChannel c, const double* twiddleRe,
+                    const double* twiddleIm, int32_t n) {
   if (width == FftWidth::Avx512) {
-    avx512::FirstTwoStages(in1, in2, c1, c2, twiddleRe, twiddleIm, n);
+    avx512::FirstTwoStages(in, c, twiddleRe, twiddleIm, n);
     return true;
   }
   if (width == FftWidth::Avx2) {
-    avx2::FirstTwoStages(in1, in2, c1, c2, twiddleRe, twiddleIm, n);
+    avx2::FirstTwoStages(in, c, twiddleRe, twiddleIm, n);
     return true;
   }
   return false;
 }
 
-void ButterflyStage(FftWidth width, FftChannel c1, FftChannel c2, const double* twiddleRe,
-                    const double* twiddleIm, int32_t n, int32_t half) {
+void ButterflyStage(FftWidth width, FftChannel c, const double* twiddleRe, const double* twiddleIm,
+                    int32_t n, int32_t half) {
   if (width == FftWidth::Avx512 && half >= 4) {
-    avx512::ButterflyStage(c1, c2, twiddleRe, twiddleIm, n, half);
+    avx512::ButterflyStage(c, twiddleRe, twiddleIm, n, half);
   } else if (width == FftWidth::Avx2 && half >= 4) {
-    avx2::ButterflyStage(c1, c2, twiddleRe, twiddleIm, n, half);
+    avx2::ButterflyStage(c, twiddleRe, twiddleIm, n, half);
   } else {
-    StageSse2(c1, c2, twiddleRe, twiddleIm, n, half);
+    StageSse2(c, twiddleRe, twiddleIm, n, half);
   }
 }
 
-bool LastStageScaledMagnitudes(FftWidth width, FftChannel c1, FftChannel c2,
-                               const double* twiddleRe, const double* twiddleIm, int32_t n,
-                               int32_t kept, double scale, float* mag1, float* mag2) {
+bool LastStageScaledMagnitudes(FftWidth width, FftChannel c, const double* twiddleRe,
+                               const double* twiddleIm, int32_t n, int32_t kept, double scale,
+                               float* mag) {
   if (width == FftWidth::Avx512) {
-    avx512::LastStageScaledMagnitudes(c1, c2, twiddleRe, twiddleIm, n, kept, scale, mag1, mag2);
+    avx512::LastStageScaledMagnitudes(c, twiddleRe, twiddleIm, n, kept, scale, mag);
     return true;
   }
   if (width == FftWidth::Avx2) {
-    avx2::LastStageScaledMagnitudes(c1, c2, twiddleRe, twiddleIm, n, kept, scale, mag1, mag2);
+    avx2::LastStageScaledMagnitudes(c, twiddleRe, twiddleIm, n, kept, scale, mag);
     return true;
   }
   return false;

@@ -40,14 +40,10 @@ VS_AVX2 inline void Butterfly4(FftChannel c, int32_t at, int32_t half, __m256d u
   Store4(im, _mm256_add_pd(ai, ti));
 }
 
-VS_AVX2 void Stage4(FftChannel c1, FftChannel c2, const double* wr, const double* wi, int32_t n,
-                    int32_t half) {
+VS_AVX2 void Stage4(FftChannel c, const double* wr, const double* wi, int32_t n, int32_t half) {
   for (int32_t group = 0; group < n; group += 2 * half) {
     for (int32_t j = 0; j < half; j += 4) {
-      const __m256d ur = _mm256_loadu_pd(wr + j);
-      const __m256d ui = _mm256_loadu_pd(wi + j);
-      Butterfly4(c1, group + j, half, ur, ui);
-      Butterfly4(c2, group + j, half, ur, ui);
+      Butterfly4(c, group + j, half, _mm256_loadu_pd(wr + j), _mm256_loadu_pd(wi + j));
     }
   }
 }
@@ -130,6 +126,15 @@ VS_AVX2 inline void FirstStages8(const int16_t* in, float* re, float* im, __m256
   _mm_storeu_ps(im + 4, _mm_movehl_ps(differenceIm, sumIm));
 }
 
+VS_AVX2 void FirstStages(const int16_t* in, FftChannel c, const double* wr, const double* wi,
+                         int32_t n) {
+  const __m256d ur = _mm256_setr_pd(wr[0], wr[1], wr[0], wr[1]);
+  const __m256d ui = _mm256_setr_pd(wi[0], wi[1], wi[0], wi[1]);
+  for (int32_t at = 0; at < n; at += 8) {
+    FirstStages8(in + at, c.re + at, c.im + at, ur, ui);
+  }
+}
+
 // The low 16 bits of each 32-bit lane of a and then of b, in lane order.
 VS_AVX2 inline __m256i Low16(__m256i a, __m256i b) {
   const __m256i a16 = _mm256_srai_epi32(_mm256_slli_epi32(a, 16), 16);
@@ -159,26 +164,20 @@ VS_AVX2 void BitReversedCopy(const int32_t* source, const int16_t* in1, const in
   }
 }
 
-VS_AVX2 void FirstTwoStages(const int16_t* in1, const int16_t* in2, FftChannel c1, FftChannel c2,
-                            const double* twiddleRe, const double* twiddleIm, int32_t n) {
-  const __m256d ur = _mm256_setr_pd(twiddleRe[0], twiddleRe[1], twiddleRe[0], twiddleRe[1]);
-  const __m256d ui = _mm256_setr_pd(twiddleIm[0], twiddleIm[1], twiddleIm[0], twiddleIm[1]);
-  for (int32_t at = 0; at < n; at += 8) {
-    FirstStages8(in1 + at, c1.re + at, c1.im + at, ur, ui);
-    FirstStages8(in2 + at, c2.re + at, c2.im + at, ur, ui);
-  }
+VS_AVX2 void FirstTwoStages(const int16_t* in, FftChannel c, const double* twiddleRe,
+                            const double* twiddleIm, int32_t n) {
+  FirstStages(in, c, twiddleRe, twiddleIm, n);
 }
 
-VS_AVX2 void ButterflyStage(FftChannel c1, FftChannel c2, const double* twiddleRe,
-                            const double* twiddleIm, int32_t n, int32_t half) {
-  Stage4(c1, c2, twiddleRe, twiddleIm, n, half);
+VS_AVX2 void ButterflyStage(FftChannel c, const double* twiddleRe, const double* twiddleIm,
+                            int32_t n, int32_t half) {
+  Stage4(c, twiddleRe, twiddleIm, n, half);
 }
 
-VS_AVX2 void LastStageScaledMagnitudes(FftChannel c1, FftChannel c2, const double* twiddleRe,
+VS_AVX2 void LastStageScaledMagnitudes(FftChannel c, const double* twiddleRe,
                                        const double* twiddleIm, int32_t n, int32_t kept,
-                                       double scale, float* mag1, float* mag2) {
-  LastStage4(c1.re - 1, c1.im - 1, twiddleRe, twiddleIm, n / 2, kept, scale, mag1);
-  LastStage4(c2.re - 1, c2.im - 1, twiddleRe, twiddleIm, n / 2, kept, scale, mag2);
+                                       double scale, float* mag) {
+  LastStage4(c.re - 1, c.im - 1, twiddleRe, twiddleIm, n / 2, kept, scale, mag);
 }
 
 }  // namespace avx2

@@ -45,12 +45,11 @@ VS_WIDE inline void Butterfly4(FftChannel c, int32_t at, int32_t half, __m256d u
   Store4(im, _mm256_add_pd(ai, ti));
 }
 
-VS_WIDE void Stage4(FftChannel c1, FftChannel c2, const double* wr, const double* wi, int32_t n) {
+VS_WIDE void Stage4(FftChannel c, const double* wr, const double* wi, int32_t n) {
   const __m256d ur = _mm256_loadu_pd(wr);
   const __m256d ui = _mm256_loadu_pd(wi);
   for (int32_t group = 0; group < n; group += 8) {
-    Butterfly4(c1, group, 4, ur, ui);
-    Butterfly4(c2, group, 4, ur, ui);
+    Butterfly4(c, group, 4, ur, ui);
   }
 }
 
@@ -78,14 +77,10 @@ VS_WIDE inline void Butterfly8(FftChannel c, int32_t at, int32_t half, __m512d u
   Store8(im, _mm512_add_pd(ai, ti));
 }
 
-VS_WIDE void Stage8(FftChannel c1, FftChannel c2, const double* wr, const double* wi, int32_t n,
-                    int32_t half) {
+VS_WIDE void Stage8(FftChannel c, const double* wr, const double* wi, int32_t n, int32_t half) {
   for (int32_t group = 0; group < n; group += 2 * half) {
     for (int32_t j = 0; j < half; j += 8) {
-      const __m512d ur = _mm512_loadu_pd(wr + j);
-      const __m512d ui = _mm512_loadu_pd(wi + j);
-      Butterfly8(c1, group + j, half, ur, ui);
-      Butterfly8(c2, group + j, half, ur, ui);
+      Butterfly8(c, group + j, half, _mm512_loadu_pd(wr + j), _mm512_loadu_pd(wi + j));
     }
   }
 }
@@ -175,13 +170,12 @@ VS_WIDE inline void FirstStages16(const int16_t* in, float* re, float* im, __m51
                    _mm512_permutexvar_ps(join, Pack(_mm512_add_pd(ai, ti), _mm512_sub_pd(ai, ti))));
 }
 
-VS_WIDE void FirstStages(const int16_t* in1, const int16_t* in2, FftChannel c1, FftChannel c2,
-                         const double* wr, const double* wi, int32_t n) {
+VS_WIDE void FirstStages(const int16_t* in, FftChannel c, const double* wr, const double* wi,
+                         int32_t n) {
   const __m512d ur = _mm512_setr_pd(wr[0], wr[1], wr[0], wr[1], wr[0], wr[1], wr[0], wr[1]);
   const __m512d ui = _mm512_setr_pd(wi[0], wi[1], wi[0], wi[1], wi[0], wi[1], wi[0], wi[1]);
   for (int32_t at = 0; at < n; at += 16) {
-    FirstStages16(in1 + at, c1.re + at, c1.im + at, ur, ui);
-    FirstStages16(in2 + at, c2.re + at, c2.im + at, ur, ui);
+    FirstStages16(in + at, c.re + at, c.im + at, ur, ui);
   }
 }
 
@@ -206,25 +200,24 @@ VS_WIDE void BitReversedCopy(const int32_t* source, const int16_t* in1, const in
   BitReversedCopy16(source, in1, in2, out1, out2, n);
 }
 
-VS_WIDE void FirstTwoStages(const int16_t* in1, const int16_t* in2, FftChannel c1, FftChannel c2,
-                            const double* twiddleRe, const double* twiddleIm, int32_t n) {
-  FirstStages(in1, in2, c1, c2, twiddleRe, twiddleIm, n);
+VS_WIDE void FirstTwoStages(const int16_t* in, FftChannel c, const double* twiddleRe,
+                            const double* twiddleIm, int32_t n) {
+  FirstStages(in, c, twiddleRe, twiddleIm, n);
 }
 
-VS_WIDE void ButterflyStage(FftChannel c1, FftChannel c2, const double* twiddleRe,
-                            const double* twiddleIm, int32_t n, int32_t half) {
+VS_WIDE void ButterflyStage(FftChannel c, const double* twiddleRe, const double* twiddleIm,
+                            int32_t n, int32_t half) {
   if (half >= 8) {
-    Stage8(c1, c2, twiddleRe, twiddleIm, n, half);
+    Stage8(c, twiddleRe, twiddleIm, n, half);
   } else {
-    Stage4(c1, c2, twiddleRe, twiddleIm, n);
+    Stage4(c, twiddleRe, twiddleIm, n);
   }
 }
 
-VS_WIDE void LastStageScaledMagnitudes(FftChannel c1, FftChannel c2, const double* twiddleRe,
+VS_WIDE void LastStageScaledMagnitudes(FftChannel c, const double* twiddleRe,
                                        const double* twiddleIm, int32_t n, int32_t kept,
-                                       double scale, float* mag1, float* mag2) {
-  LastStage8(c1.re - 1, c1.im - 1, twiddleRe, twiddleIm, n / 2, kept, scale, mag1);
-  LastStage8(c2.re - 1, c2.im - 1, twiddleRe, twiddleIm, n / 2, kept, scale, mag2);
+                                       double scale, float* mag) {
+  LastStage8(c.re - 1, c.im - 1, twiddleRe, twiddleIm, n / 2, kept, scale, mag);
 }
 
 }  // namespace avx512

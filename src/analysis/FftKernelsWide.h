@@ -13,27 +13,25 @@ namespace vscope {
 namespace avx2 {
 void BitReversedCopy(const int32_t* source, const int16_t* in1, const int16_t* in2, int16_t* out1,
                      int16_t* out2, int32_t n);
-void FirstTwoStages(const int16_t* in1, const int16_t* in2, FftChannel c1, FftChannel c2,
-                    const double* twiddleRe, const double* twiddleIm, int32_t n);
+void FirstTwoStages(const int16_t* in, FftChannel c, const double* twiddleRe,
+                    const double* twiddleIm, int32_t n);
 // Stages spanning 4 positions and more.
-void ButterflyStage(FftChannel c1, FftChannel c2, const double* twiddleRe, const double* twiddleIm,
-                    int32_t n, int32_t half);
-void LastStageScaledMagnitudes(FftChannel c1, FftChannel c2, const double* twiddleRe,
-                               const double* twiddleIm, int32_t n, int32_t kept, double scale,
-                               float* mag1, float* mag2);
+void ButterflyStage(FftChannel c, const double* twiddleRe, const double* twiddleIm, int32_t n,
+                    int32_t half);
+void LastStageScaledMagnitudes(FftChannel c, const double* twiddleRe, const double* twiddleIm,
+                               int32_t n, int32_t kept, double scale, float* mag);
 }  // namespace avx2
 
 namespace avx512 {
 void BitReversedCopy(const int32_t* source, const int16_t* in1, const int16_t* in2, int16_t* out1,
                      int16_t* out2, int32_t n);
-void FirstTwoStages(const int16_t* in1, const int16_t* in2, FftChannel c1, FftChannel c2,
-                    const double* twiddleRe, const double* twiddleIm, int32_t n);
+void FirstTwoStages(const int16_t* in, FftChannel c, const double* twiddleRe,
+                    const double* twiddleIm, int32_t n);
 // Stages spanning 4 positions and more.
-void ButterflyStage(FftChannel c1, FftChannel c2, const double* twiddleRe, const double* twiddleIm,
-                    int32_t n, int32_t half);
-void LastStageScaledMagnitudes(FftChannel c1, FftChannel c2, const double* twiddleRe,
-                               const double* twiddleIm, int32_t n, int32_t kept, double scale,
-                               float* mag1, float* mag2);
+void ButterflyStage(FftChannel c, const double* twiddleRe, const double* twiddleIm, int32_t n,
+                    int32_t half);
+void LastStageScaledMagnitudes(FftChannel c, const double* twiddleRe, const double* twiddleIm,
+                               int32_t n, int32_t kept, double scale, float* mag);
 }  // namespace avx512
 
 }  // namespace vscope
