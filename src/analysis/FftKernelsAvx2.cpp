@@ -93,74 +93,74 @@ VS_AVX2 void LastStage4(float* re, float* im, const double* wr, const double* wi
   }
 }
 
-// The first two stages of one channel straight from eight bit-reversed samples, without the
-// first stage's values going through memory. The first stage's sums and differences of
-// neighbouring samples are exact integers with imaginary parts 0, so they are what the first
-// stage would store; the second stage then runs on them with those zero imaginary parts in the
-// same formula. The eight positions are two groups (a, a + 1, b, b + 1): the four a-values and
-// the four b-values each fill one vector, the twiddles alternating between the stage's two,
-// and the sums and differences are put back in position order on the way out.
-VS_AVX2 inline void FirstStages8(const int16_t* in, float* re, float* im, __m256d ur, __m256d ui) {
-  const __m128i pairs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-  const __m128i sums = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010001));
-  const __m128i differences =
-      _mm_madd_epi16(pairs, _mm_set1_epi32(static_cast<int32_t>(0xFFFF0001u)));
-  // (sum, difference) of pair k as one 64-bit element q_k: low = q0 q1, high = q2 q3, so
-  // a = q0 q2 and b = q1 q3.
-  const __m128i low = _mm_unpacklo_epi32(sums, differences);
-  const __m128i high = _mm_unpackhi_epi32(sums, differences);
-  const __m256d ar = _mm256_cvtepi32_pd(_mm_unpacklo_epi64(low, high));
-  const __m256d br = _mm256_cvtepi32_pd(_mm_unpackhi_epi64(low, high));
-  const __m256d ai = _mm256_setzero_pd();
-  const __m256d bi = _mm256_setzero_pd();
-  const __m256d tr = _mm256_sub_pd(_mm256_mul_pd(br, ur), _mm256_mul_pd(bi, ui));
-  const __m256d ti = _mm256_add_pd(_mm256_mul_pd(bi, ur), _mm256_mul_pd(br, ui));
-  // Sums belong at positions 0, 1, 4, 5 and differences at 2, 3, 6, 7.
-  const __m128 sumRe = _mm256_cvtpd_ps(_mm256_add_pd(ar, tr));
-  const __m128 differenceRe = _mm256_cvtpd_ps(_mm256_sub_pd(ar, tr));
-  const __m128 sumIm = _mm256_cvtpd_ps(_mm256_add_pd(ai, ti));
-  const __m128 differenceIm = _mm256_cvtpd_ps(_mm256_sub_pd(ai, ti));
-  _mm_storeu_ps(re, _mm_movelh_ps(sumRe, differenceRe));
-  _mm_storeu_ps(re + 4, _mm_movehl_ps(differenceRe, sumRe));
-  _mm_storeu_ps(im, _mm_movelh_ps(sumIm, differenceIm));
-  _mm_storeu_ps(im + 4, _mm_movehl_ps(differenceIm, sumIm));
+// The first two stages of one channel straight from sixteen bit-reversed samples, without the
+// first stage's values going through memory. The first stage's sums s and differences d of
+// neighbouring samples are exact integers with imaginary parts 0. In each group of four
+// positions (s, d, s', d') the second stage's first twiddle is exactly 1 + 0i, so s + s' and
+// s - s' are exact integers too, with imaginary parts 0. Only d' meets a twiddle w that is not
+// trivial, and with the zero imaginary parts the formula's other products are zeros that
+// change no result, signs of zero included: the outputs are d + d'·Re w and d - d'·Re w, and
+// 0 + d'·Im w and 0 - d'·Im w, rounded to float. Four groups fill one vector.
+VS_AVX2 inline void FirstStages16(const int16_t* in, float* re, float* im, __m256d ur, __m256d ui) {
+  const __m256i samples = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+  // pmaddwd over neighbouring pairs: with (1, 1) it gives their sums, with (1, -1) their
+  // differences: s0 s1 s2 s3 | s4 s5 s6 s7, d0 .. d7 likewise. Group g holds pairs 2g, 2g + 1.
+  const __m256i s = _mm256_madd_epi16(samples, _mm256_set1_epi32(0x00010001));
+  const __m256i d =
+      _mm256_madd_epi16(samples, _mm256_set1_epi32(static_cast<int32_t>(0xFFFF0001u)));
+  // The four groups' s + s' and s - s', then their d and d' each in one 128-bit half.
+  const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+  const __m256i sums = _mm256_permutevar8x32_epi32(_mm256_hadd_epi32(s, s), order);
+  const __m256i differences = _mm256_permutevar8x32_epi32(_mm256_hsub_epi32(s, s), order);
+  const __m256i evenOdd = _mm256_permutevar8x32_epi32(d, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
+  const __m256d dr = _mm256_cvtepi32_pd(_mm256_castsi256_si128(evenOdd));
+  const __m256d br = _mm256_cvtepi32_pd(_mm256_extracti128_si256(evenOdd, 1));
+  const __m256d tr = _mm256_mul_pd(br, ur);
+  const __m256d ti = _mm256_mul_pd(br, ui);
+  const __m256d zero = _mm256_setzero_pd();
+  const __m128 plainSum = _mm_cvtepi32_ps(_mm256_castsi256_si128(sums));
+  const __m128 plainDifference = _mm_cvtepi32_ps(_mm256_castsi256_si128(differences));
+  const __m128 sumRe = _mm256_cvtpd_ps(_mm256_add_pd(dr, tr));
+  const __m128 differenceRe = _mm256_cvtpd_ps(_mm256_sub_pd(dr, tr));
+  const __m128 sumIm = _mm256_cvtpd_ps(_mm256_add_pd(zero, ti));
+  const __m128 differenceIm = _mm256_cvtpd_ps(_mm256_sub_pd(zero, ti));
+  const __m128 none = _mm_setzero_ps();
+  // Group g's positions are (plainSum, sum, plainDifference, difference) of lane g.
+  const __m128 reLow = _mm_unpacklo_ps(plainSum, sumRe);
+  const __m128 reLow2 = _mm_unpacklo_ps(plainDifference, differenceRe);
+  const __m128 reHigh = _mm_unpackhi_ps(plainSum, sumRe);
+  const __m128 reHigh2 = _mm_unpackhi_ps(plainDifference, differenceRe);
+  _mm_storeu_ps(re, _mm_movelh_ps(reLow, reLow2));
+  _mm_storeu_ps(re + 4, _mm_movehl_ps(reLow2, reLow));
+  _mm_storeu_ps(re + 8, _mm_movelh_ps(reHigh, reHigh2));
+  _mm_storeu_ps(re + 12, _mm_movehl_ps(reHigh2, reHigh));
+  const __m128 imLow = _mm_unpacklo_ps(none, sumIm);
+  const __m128 imLow2 = _mm_unpacklo_ps(none, differenceIm);
+  const __m128 imHigh = _mm_unpackhi_ps(none, sumIm);
+  const __m128 imHigh2 = _mm_unpackhi_ps(none, differenceIm);
+  _mm_storeu_ps(im, _mm_movelh_ps(imLow, imLow2));
+  _mm_storeu_ps(im + 4, _mm_movehl_ps(imLow2, imLow));
+  _mm_storeu_ps(im + 8, _mm_movelh_ps(imHigh, imHigh2));
+  _mm_storeu_ps(im + 12, _mm_movehl_ps(imHigh2, imHigh));
 }
 
 VS_AVX2 void FirstStages(const int16_t* in, FftChannel c, const double* wr, const double* wi,
                          int32_t n) {
-  const __m256d ur = _mm256_setr_pd(wr[0], wr[1], wr[0], wr[1]);
-  const __m256d ui = _mm256_setr_pd(wi[0], wi[1], wi[0], wi[1]);
-  for (int32_t at = 0; at < n; at += 8) {
-    FirstStages8(in + at, c.re + at, c.im + at, ur, ui);
+  const __m256d ur = _mm256_set1_pd(wr[1]);
+  const __m256d ui = _mm256_set1_pd(wi[1]);
+  for (int32_t at = 0; at < n; at += 16) {
+    FirstStages16(in + at, c.re + at, c.im + at, ur, ui);
   }
-}
-
-// The low 16 bits of each 32-bit lane of a and then of b, in lane order.
-VS_AVX2 inline __m256i Low16(__m256i a, __m256i b) {
-  const __m256i a16 = _mm256_srai_epi32(_mm256_slli_epi32(a, 16), 16);
-  const __m256i b16 = _mm256_srai_epi32(_mm256_slli_epi32(b, 16), 16);
-  // The pack interleaves the 128-bit halves: a0..3 b0..3 a4..7 b4..7.
-  return _mm256_permute4x64_epi64(_mm256_packs_epi32(a16, b16), 0xD8);
 }
 
 }  // namespace
 
-// Sixteen samples at a time: each lane reads the 32 bits starting at its sample (the window
-// extends far past every source position) and keeps the low 16, which on this little-endian
-// processor are the sample.
-VS_AVX2 void BitReversedCopy(const int32_t* source, const int16_t* in1, const int16_t* in2,
-                             int16_t* out1, int16_t* out2, int32_t n) {
-  const auto* base1 = reinterpret_cast<const int*>(in1);
-  const auto* base2 = reinterpret_cast<const int*>(in2);
-  for (int32_t q = 0; q < n; q += 16) {
-    const __m256i from = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + q));
-    const __m256i from8 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + q + 8));
-    const __m256i a =
-        Low16(_mm256_i32gather_epi32(base1, from, 2), _mm256_i32gather_epi32(base1, from8, 2));
-    const __m256i b =
-        Low16(_mm256_i32gather_epi32(base2, from, 2), _mm256_i32gather_epi32(base2, from8, 2));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out1 + 1 + q), a);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out2 + 1 + q), b);
+// A plain copy: gathers were no faster on the processors measured.
+void BitReversedCopy(const int32_t* source, const int16_t* in1, const int16_t* in2, int16_t* out1,
+                     int16_t* out2, int32_t n) {
+  for (int32_t q = 0; q < n; ++q) {
+    out1[1 + q] = in1[source[q]];
+    out2[1 + q] = in2[source[q]];
   }
 }
 
