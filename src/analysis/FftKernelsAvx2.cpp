@@ -41,9 +41,18 @@ VS_AVX2 inline void Butterfly4(FftChannel c, int32_t at, int32_t half, __m256d u
 }
 
 VS_AVX2 void Stage4(FftChannel c, const double* wr, const double* wi, int32_t n, int32_t half) {
+  if (half == 4) {
+    const __m256d ur = _mm256_loadu_pd(wr);
+    const __m256d ui = _mm256_loadu_pd(wi);
+    for (int32_t group = 0; group < n; group += 8) {
+      Butterfly4(c, group, 4, ur, ui);
+    }
+    return;
+  }
   for (int32_t group = 0; group < n; group += 2 * half) {
-    for (int32_t j = 0; j < half; j += 4) {
+    for (int32_t j = 0; j < half; j += 8) {
       Butterfly4(c, group + j, half, _mm256_loadu_pd(wr + j), _mm256_loadu_pd(wi + j));
+      Butterfly4(c, group + j + 4, half, _mm256_loadu_pd(wr + j + 4), _mm256_loadu_pd(wi + j + 4));
     }
   }
 }
