@@ -164,15 +164,6 @@ VS_AVX2 void FirstStages(const int16_t* in, FftChannel c, const double* wr, cons
 
 }  // namespace
 
-// A plain copy: gathers were no faster on the processors measured.
-void BitReversedCopy(const int32_t* source, const int16_t* in1, const int16_t* in2, int16_t* out1,
-                     int16_t* out2, int32_t n) {
-  for (int32_t q = 0; q < n; ++q) {
-    out1[1 + q] = in1[source[q]];
-    out2[1 + q] = in2[source[q]];
-  }
-}
-
 VS_AVX2 void FirstTwoStages(const int16_t* in, FftChannel c, const double* twiddleRe,
                             const double* twiddleIm, int32_t n) {
   FirstStages(in, c, twiddleRe, twiddleIm, n);

@@ -11,8 +11,6 @@
 namespace vscope {
 
 namespace avx2 {
-void BitReversedCopy(const int32_t* source, const int16_t* in1, const int16_t* in2, int16_t* out1,
-                     int16_t* out2, int32_t n);
 void FirstTwoStages(const int16_t* in, FftChannel c, const double* twiddleRe,
                     const double* twiddleIm, int32_t n);
 // Stages spanning 4 positions and more.
