@@ -131,9 +131,11 @@ VS_AVX2 inline void FirstStages16(const int16_t* in, float* re, float* im, __m25
   const __m128 plainDifference = _mm_cvtepi32_ps(_mm256_castsi256_si128(differences));
   const __m128 sumRe = _mm256_cvtpd_ps(_mm256_add_pd(dr, tr));
   const __m128 differenceRe = _mm256_cvtpd_ps(_mm256_sub_pd(dr, tr));
-  const __m128 sumIm = _mm256_cvtpd_ps(_mm256_add_pd(zero, ti));
-  const __m128 differenceIm = _mm256_cvtpd_ps(_mm256_sub_pd(zero, ti));
   const __m128 none = _mm_setzero_ps();
+  // Rounding is symmetric, so 0 - ti rounds to the negated sum, except that it gives +0 where
+  // the sum is a zero of either sign: just what 0 - sum gives in float.
+  const __m128 sumIm = _mm256_cvtpd_ps(_mm256_add_pd(zero, ti));
+  const __m128 differenceIm = _mm_sub_ps(none, sumIm);
   // Group g's positions are (plainSum, sum, plainDifference, difference) of lane g.
   const __m128 reLow = _mm_unpacklo_ps(plainSum, sumRe);
   const __m128 reLow2 = _mm_unpacklo_ps(plainDifference, differenceRe);
