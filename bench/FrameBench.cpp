@@ -5,16 +5,25 @@
 // so does the frame with plot bitmaps of their own, copied onto the window as before the plots
 // were drawn in place, and the frame that clears both plots whole, as before frames put back
 // only what the last traces covered. These tones are loud, so their traces cover most of each
-// plot; a quieter input leaves more of the plots alone.
+// plot; a quieter input leaves more of the plots alone. The frame runs at every vector width of
+// the transform this processor has (`--widths=sse2,avx2,avx512` picks some), the others at the
+// width the program would choose.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "BenchWidths.h"
+#include "MedianReporter.h"
+#include "analysis/FftWidth.h"
 #include "display/ClientPaint.h"
 #include "display/FramePipeline.h"
 #include "state/Rounding.h"
@@ -102,8 +111,11 @@ void RunFrames(benchmark::State& state, const CheckBoxStates& boxes, Plots plots
       benchmark::Counter(frameSeconds / 0.1 * 100.0, benchmark::Counter::kAvgIterations);
 }
 
-void BM_ProcessFrame(benchmark::State& state) {
+void BM_ProcessFrame(benchmark::State& state, FftWidth width) {
+  const FftWidth before = ChosenFftWidth();
+  ChooseFftWidth(width);
   RunFrames(state, CheckBoxStates{});
+  ChooseFftWidth(before);
 }
 void BM_ProcessFrameWithoutSpectrum(benchmark::State& state) {
   RunFrames(state, CheckBoxStates{true, true, false, false});
@@ -115,12 +127,51 @@ void BM_ProcessFrameClearingWholePlots(benchmark::State& state) {
   RunFrames(state, CheckBoxStates{}, Plots::ClearedWhole);
 }
 
-BENCHMARK(BM_ProcessFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ProcessFrameWithoutSpectrum)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ProcessFrameCopyingBitmaps)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ProcessFrameClearingWholePlots)->Unit(benchmark::kMicrosecond);
+const std::string FrameName = "BM_ProcessFrame";
+const std::string WithoutSpectrumName = "BM_ProcessFrameWithoutSpectrum";
+
+std::string Name(FftWidth width) {
+  return FrameName + "/" + FftWidthName(width);
+}
 
 }  // namespace
 }  // namespace vscope
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  using namespace vscope;
+  benchmark::Initialize(&argc, argv);
+  std::vector<FftWidth> widths;
+  if (!TakeWidthsArgument(argc, argv, widths) ||
+      benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    return 1;
+  }
+  for (FftWidth width : widths) {
+    benchmark::RegisterBenchmark(Name(width).c_str(), BM_ProcessFrame, width)
+        ->Unit(benchmark::kMicrosecond);
+  }
+  benchmark::RegisterBenchmark(WithoutSpectrumName.c_str(), BM_ProcessFrameWithoutSpectrum)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_ProcessFrameCopyingBitmaps", BM_ProcessFrameCopyingBitmaps)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_ProcessFrameClearingWholePlots",
+                               BM_ProcessFrameClearingWholePlots)
+      ->Unit(benchmark::kMicrosecond);
+  MedianReporter reporter(isatty(STDOUT_FILENO) != 0 ? benchmark::ConsoleReporter::OO_Defaults
+                                                     : benchmark::ConsoleReporter::OO_Tabular);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+
+  const double without = reporter.Median(WithoutSpectrumName);
+  std::printf("\nOne frame, median CPU time:\n");
+  for (FftWidth width : widths) {
+    const double frame = reporter.Median(Name(width));
+    if (frame > 0.0) {
+      std::printf("%-8s %8.1f us, of which the spectrum and its plot %6.1f us\n",
+                  FftWidthName(width), frame, frame - without);
+    }
+  }
+  if (without > 0.0) {
+    std::printf("%-8s %8.1f us\n", "without spectrum", without);
+  }
+  return 0;
+}

@@ -1,5 +1,6 @@
 // The spectrum of both channels against FFTW's single-precision complex transform of the same
-// two inputs, measured side by side at both transform sizes. Prints the ratio of the times.
+// two inputs, measured side by side at both transform sizes and at every vector width this
+// processor runs (`--widths=sse2,avx2,avx512` picks some). Prints the ratios of the times.
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
@@ -13,7 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "analysis/Spectrum.h"
+#include "BenchWidths.h"
+#include "MedianReporter.h"
+#include "analysis/SpectrumWidth.h"
 #include "state/ScopeState.h"
 
 namespace vscope {
@@ -41,10 +44,10 @@ std::unique_ptr<ScopeState> NoisyWindows(int32_t n) {
   return s;
 }
 
-void BM_ComputeSpectrum(benchmark::State& state, int32_t n) {
+void BM_ComputeSpectrum(benchmark::State& state, int32_t n, FftWidth width) {
   auto s = NoisyWindows(n);
   for (auto _ : state) {
-    ComputeSpectrum(*s);
+    ComputeSpectrum(*s, width);
     benchmark::DoNotOptimize(s->Mag1.data());
     benchmark::DoNotOptimize(s->Mag2.data());
     benchmark::ClobberMemory();
@@ -91,35 +94,9 @@ std::string Name(const std::string& family, int32_t n) {
   return family + "/" + std::to_string(n);
 }
 
-// Shows the usual table and keeps every run's CPU time per iteration for the ratios: on a
-// shared machine it is less disturbed by other work than the wall-clock time.
-class RecordingReporter : public benchmark::ConsoleReporter {
- public:
-  using ConsoleReporter::ConsoleReporter;
-
-  void ReportRuns(const std::vector<Run>& reports) override {
-    for (const Run& run : reports) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        times_[run.run_name.function_name].push_back(run.GetAdjustedCPUTime());
-      }
-    }
-    ConsoleReporter::ReportRuns(reports);
-  }
-
-  // The median over repetitions, or 0 when the benchmark did not run.
-  double Median(const std::string& name) const {
-    auto it = times_.find(name);
-    if (it == times_.end() || it->second.empty()) {
-      return 0.0;
-    }
-    std::vector<double> t = it->second;
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-  }
-
- private:
-  std::map<std::string, std::vector<double>> times_;
-};
+std::string Name(FftWidth width, int32_t n) {
+  return OurName + "/" + FftWidthName(width) + "/" + std::to_string(n);
+}
 
 }  // namespace
 }  // namespace vscope
@@ -127,27 +104,35 @@ class RecordingReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   using namespace vscope;
   benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+  std::vector<FftWidth> widths;
+  if (!TakeWidthsArgument(argc, argv, widths) ||
+      benchmark::ReportUnrecognizedArguments(argc, argv)) {
     return 1;
   }
-  // Registered size by size, so each pair runs one right after the other.
+  // Registered size by size, so each size's widths and FFTW run one right after the other.
   for (int32_t n : Sizes) {
-    benchmark::RegisterBenchmark(Name(OurName, n).c_str(), BM_ComputeSpectrum, n);
+    for (FftWidth width : widths) {
+      benchmark::RegisterBenchmark(Name(width, n).c_str(), BM_ComputeSpectrum, n, width);
+    }
     benchmark::RegisterBenchmark(Name(FftwName, n).c_str(), BM_Fftw, n);
   }
   // Colours only on a terminal, so that a saved log stays readable.
-  RecordingReporter reporter(isatty(STDOUT_FILENO) != 0 ? benchmark::ConsoleReporter::OO_Defaults
-                                                        : benchmark::ConsoleReporter::OO_Tabular);
+  MedianReporter reporter(isatty(STDOUT_FILENO) != 0 ? benchmark::ConsoleReporter::OO_Defaults
+                                                     : benchmark::ConsoleReporter::OO_Tabular);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   fftwf_cleanup();
 
+  std::printf("\nBoth channels, median CPU time per call, and its ratio to FFTW's:\n");
+  std::printf("%-7s %-7s %12s %12s %8s\n", "points", "width", "ours (us)", "FFTW (us)", "ratio");
   for (int32_t n : Sizes) {
-    const double ours = reporter.Median(Name(OurName, n));
     const double fftw = reporter.Median(Name(FftwName, n));
-    if (ours > 0.0 && fftw > 0.0) {
-      std::printf("%d points, both channels: ComputeSpectrum takes %.2f x the time of FFTW\n", n,
-                  ours / fftw);
+    for (FftWidth width : widths) {
+      const double ours = reporter.Median(Name(width, n));
+      if (ours > 0.0 && fftw > 0.0) {
+        std::printf("%-7d %-7s %12.2f %12.2f %8.2f\n", n, FftWidthName(width), ours * 1e-3,
+                    fftw * 1e-3, ours / fftw);
+      }
     }
   }
   return 0;

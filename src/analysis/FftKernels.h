@@ -2,18 +2,9 @@
 
 #include <cstdint>
 
+#include "analysis/FftWidth.h"
+
 namespace vscope {
-
-// The vector width the transform's loops run at. Every width gives the same bits: each lane
-// does the double-precision arithmetic of the plain loop, in the same order, with no fused
-// multiply-add, and stores round to float exactly where the plain loop does.
-enum class FftWidth {
-  Sse2,    // two doubles a vector, on every x86-64
-  Avx512,  // eight doubles a vector, where the processor has it
-};
-
-// The widest width this processor runs.
-FftWidth WidestFftWidth();
 
 // One channel's arrays from position 1 on: index 0 here is position 1.
 struct FftChannel {
@@ -29,24 +20,24 @@ void BitReversedCopy(FftWidth width, const int32_t* source, const int16_t* in1, 
 // its inputs are integers, so its sums and differences are exact. Imaginary parts become 0.
 void FirstStage(const int16_t* in, FftChannel c, int32_t n);
 
-// Where the width has it: FirstStage of both channels followed by the stage spanning two
-// positions with its twiddles, with exactly their results. False, with nothing done, where
-// the width has no such step.
-bool FirstTwoStages(FftWidth width, const int16_t* in1, const int16_t* in2, FftChannel c1,
-                    FftChannel c2, const double* twiddleRe, const double* twiddleIm, int32_t n);
+// Where the width has it: FirstStage followed by the stage spanning two positions with its
+// twiddles, with exactly their results. False, with nothing done, where the width has no such
+// step.
+bool FirstTwoStages(FftWidth width, const int16_t* in, FftChannel c, const double* twiddleRe,
+                    const double* twiddleIm, int32_t n);
 
-// One later stage of butterflies spanning `half` positions (2 and up) on both channels, with
-// that stage's twiddles.
-void ButterflyStage(FftWidth width, FftChannel c1, FftChannel c2, const double* twiddleRe,
-                    const double* twiddleIm, int32_t n, int32_t half);
+// One later stage of butterflies spanning `half` positions (2 and up), with that stage's
+// twiddles.
+void ButterflyStage(FftWidth width, FftChannel c, const double* twiddleRe, const double* twiddleIm,
+                    int32_t n, int32_t half);
 
 // Where the width has it: the stage spanning n / 2 positions together with ScaleDown of
-// positions 1..kept and Magnitudes of bins 0..kept - 1, both channels, with exactly their
-// results when `scale` is a power of two and kept <= n / 2. False, with nothing done, where
-// the width has no such step.
-bool LastStageScaledMagnitudes(FftWidth width, FftChannel c1, FftChannel c2,
-                               const double* twiddleRe, const double* twiddleIm, int32_t n,
-                               int32_t kept, double scale, float* mag1, float* mag2);
+// positions 1..kept and Magnitudes of bins 0..kept - 1, with exactly their results when
+// `scale` is a power of two and kept <= n / 2. False, with nothing done, where the width has
+// no such step.
+bool LastStageScaledMagnitudes(FftWidth width, FftChannel c, const double* twiddleRe,
+                               const double* twiddleIm, int32_t n, int32_t kept, double scale,
+                               float* mag);
 
 // Positions 1..count multiplied by `scale` and moved down one position, each through double.
 void ScaleDown(float* values, int32_t count, double scale);

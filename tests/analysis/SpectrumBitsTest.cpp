@@ -157,8 +157,9 @@ void ExpectSameBits(FftWidth width, const std::vector<Input>& inputs) {
 class SpectrumBits : public ::testing::TestWithParam<FftWidth> {
  protected:
   void SetUp() override {
-    if (GetParam() == FftWidth::Avx512 && WidestFftWidth() != FftWidth::Avx512) {
-      GTEST_SKIP() << "this processor has no AVX-512";
+    const std::string missing = FftWidthMissing(GetParam());
+    if (!missing.empty()) {
+      GTEST_SKIP() << missing;
     }
   }
 };
@@ -171,11 +172,29 @@ TEST_P(SpectrumBits, SeededRandomWindowsMatchThePlainLoop) {
   ExpectSameBits(GetParam(), RandomInputs(20261217u, 60));
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, SpectrumBits, ::testing::Values(FftWidth::Sse2, FftWidth::Avx512),
-                         [](const auto& p) {
-                           return p.param == FftWidth::Sse2 ? std::string("Sse2")
-                                                            : std::string("Avx512");
-                         });
+INSTANTIATE_TEST_SUITE_P(Widths, SpectrumBits, ::testing::ValuesIn(AllFftWidths),
+                         [](const auto& p) { return std::string(FftWidthName(p.param)); });
+
+// A width is chosen by name where this processor runs it; anything else leaves the widest, and
+// a width it lacks is never chosen.
+TEST(SpectrumWidthChoice, SettingsChooseOnlyWidthsThisProcessorRuns) {
+  const FftWidth widest = WidestFftWidth();
+  EXPECT_EQ(FftWidthForSetting(nullptr), widest);
+  for (const char* other : {"", "auto", "AVX2", "sse", "avx2 ", "neon"}) {
+    EXPECT_EQ(FftWidthForSetting(other), widest) << other;
+  }
+  const FftWidth before = ChosenFftWidth();
+  for (FftWidth width : AllFftWidths) {
+    SCOPED_TRACE(FftWidthName(width));
+    EXPECT_EQ(FftWidthNamed(FftWidthName(width)), width);
+    const bool runs = FftWidthRuns(width);
+    EXPECT_EQ(FftWidthForSetting(FftWidthName(width)), runs ? width : widest);
+    EXPECT_EQ(ChooseFftWidth(width), runs);
+    EXPECT_EQ(ChosenFftWidth(), runs ? width : before);
+    ChooseFftWidth(before);
+  }
+  EXPECT_TRUE(FftWidthRuns(FftWidth::Sse2));
+}
 
 }  // namespace
 }  // namespace vscope

@@ -1,0 +1,186 @@
+#include <immintrin.h>
+
+#include <cmath>
+
+#include "analysis/FftKernelsWide.h"
+
+// The four-lane loops: the plain loop's arithmetic on four independent butterflies (or bins)
+// at once, built for AVX2 alone, so they run on the many processors that have it without
+// AVX-512. Only separate multiplies, adds and subtracts: the instruction set is chosen without
+// FMA and contraction is off, so nothing fuses. Each vector operation and each conversion
+// between float and double rounds exactly like its scalar form, so the lanes give the bits the
+// plain loop gives.
+
+namespace vscope {
+namespace avx2 {
+namespace {
+
+#define VS_AVX2 __attribute__((target("avx2")))
+
+VS_AVX2 inline __m256d Load4(const float* p) {
+  return _mm256_cvtps_pd(_mm_loadu_ps(p));
+}
+VS_AVX2 inline void Store4(float* p, __m256d v) {
+  _mm_storeu_ps(p, _mm256_cvtpd_ps(v));
+}
+
+// Butterflies on positions at..at+3 and at+half..at+half+3 of one channel.
+VS_AVX2 inline void Butterfly4(FftChannel c, int32_t at, int32_t half, __m256d ur, __m256d ui) {
+  float* re = c.re + at;
+  float* im = c.im + at;
+  const __m256d ar = Load4(re);
+  const __m256d ai = Load4(im);
+  const __m256d br = Load4(re + half);
+  const __m256d bi = Load4(im + half);
+  const __m256d tr = _mm256_sub_pd(_mm256_mul_pd(br, ur), _mm256_mul_pd(bi, ui));
+  const __m256d ti = _mm256_add_pd(_mm256_mul_pd(bi, ur), _mm256_mul_pd(br, ui));
+  Store4(re + half, _mm256_sub_pd(ar, tr));
+  Store4(im + half, _mm256_sub_pd(ai, ti));
+  Store4(re, _mm256_add_pd(ar, tr));
+  Store4(im, _mm256_add_pd(ai, ti));
+}
+
+VS_AVX2 void Stage4(FftChannel c, const double* wr, const double* wi, int32_t n, int32_t half) {
+  if (half == 4) {
+    const __m256d ur = _mm256_loadu_pd(wr);
+    const __m256d ui = _mm256_loadu_pd(wi);
+    for (int32_t group = 0; group < n; group += 8) {
+      Butterfly4(c, group, 4, ur, ui);
+    }
+    return;
+  }
+  for (int32_t group = 0; group < n; group += 2 * half) {
+    for (int32_t j = 0; j < half; j += 8) {
+      Butterfly4(c, group + j, half, _mm256_loadu_pd(wr + j), _mm256_loadu_pd(wi + j));
+      Butterfly4(c, group + j + 4, half, _mm256_loadu_pd(wr + j + 4), _mm256_loadu_pd(wi + j + 4));
+    }
+  }
+}
+
+// The last stage of one channel with the scaling and the magnitudes of the kept bins folded
+// in, as the eight-lane version does it: a bin's sum is rounded to float as the stage stores
+// it, scaled in single precision (the scale is a power of two, so that is the one rounding of
+// the exact product that the scaling's double product rounds once too) and stored one
+// position lower, then its magnitude taken. `re` and `im` start at position 0. The vector
+// steps stop short of bin kept - 1, so every position they leave without the stage's sum is
+// one that a later scaled value overwrites.
+VS_AVX2 void LastStage4(float* re, float* im, const double* wr, const double* wi, int32_t half,
+                        int32_t kept, double scale, float* mag) {
+  const __m128 factor = _mm_set1_ps(static_cast<float>(scale));
+  float* sumRe = re + 1;
+  float* sumIm = im + 1;
+  int32_t j = 0;
+  for (; j + 4 < kept; j += 4) {
+    const __m256d ur = _mm256_loadu_pd(wr + j);
+    const __m256d ui = _mm256_loadu_pd(wi + j);
+    const __m256d ar = Load4(sumRe + j);
+    const __m256d ai = Load4(sumIm + j);
+    const __m256d br = Load4(sumRe + j + half);
+    const __m256d bi = Load4(sumIm + j + half);
+    const __m256d tr = _mm256_sub_pd(_mm256_mul_pd(br, ur), _mm256_mul_pd(bi, ui));
+    const __m256d ti = _mm256_add_pd(_mm256_mul_pd(bi, ur), _mm256_mul_pd(br, ui));
+    Store4(sumRe + j + half, _mm256_sub_pd(ar, tr));
+    Store4(sumIm + j + half, _mm256_sub_pd(ai, ti));
+    const __m128 scaledRe = _mm_mul_ps(_mm256_cvtpd_ps(_mm256_add_pd(ar, tr)), factor);
+    const __m128 scaledIm = _mm_mul_ps(_mm256_cvtpd_ps(_mm256_add_pd(ai, ti)), factor);
+    _mm_storeu_ps(re + j, scaledRe);
+    _mm_storeu_ps(im + j, scaledIm);
+    const __m256d r = _mm256_cvtps_pd(scaledRe);
+    const __m256d i = _mm256_cvtps_pd(scaledIm);
+    Store4(mag + j, _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(i, i), _mm256_mul_pd(r, r))));
+  }
+  const int32_t scaled = j;
+  for (; j < half; j += 4) {
+    Butterfly4(FftChannel{sumRe, sumIm}, j, half, _mm256_loadu_pd(wr + j), _mm256_loadu_pd(wi + j));
+  }
+  for (int32_t b = scaled; b < kept; ++b) {
+    re[b] = static_cast<float>(static_cast<double>(re[b + 1]) * scale);
+    im[b] = static_cast<float>(static_cast<double>(im[b + 1]) * scale);
+    const auto r = static_cast<double>(re[b]);
+    const auto i = static_cast<double>(im[b]);
+    mag[b] = static_cast<float>(std::sqrt(i * i + r * r));
+  }
+}
+
+// The first two stages of one channel straight from sixteen bit-reversed samples, without the
+// first stage's values going through memory. The first stage's sums s and differences d of
+// neighbouring samples are exact integers with imaginary parts 0. In each group of four
+// positions (s, d, s', d') the second stage's first twiddle is exactly 1 + 0i, so s + s' and
+// s - s' are exact integers too, with imaginary parts 0. Only d' meets a twiddle w that is not
+// trivial, and with the zero imaginary parts the formula's other products are zeros that
+// change no result, signs of zero included: the outputs are d + d'·Re w and d - d'·Re w, and
+// 0 + d'·Im w and 0 - d'·Im w, rounded to float. Four groups fill one vector.
+VS_AVX2 inline void FirstStages16(const int16_t* in, float* re, float* im, __m256d ur, __m256d ui) {
+  const __m256i samples = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+  // pmaddwd over neighbouring pairs: with (1, 1) it gives their sums, with (1, -1) their
+  // differences: s0 s1 s2 s3 | s4 s5 s6 s7, d0 .. d7 likewise. Group g holds pairs 2g, 2g + 1.
+  const __m256i s = _mm256_madd_epi16(samples, _mm256_set1_epi32(0x00010001));
+  const __m256i d =
+      _mm256_madd_epi16(samples, _mm256_set1_epi32(static_cast<int32_t>(0xFFFF0001u)));
+  // The four groups' s + s' and s - s', then their d and d' each in one 128-bit half.
+  const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+  const __m256i sums = _mm256_permutevar8x32_epi32(_mm256_hadd_epi32(s, s), order);
+  const __m256i differences = _mm256_permutevar8x32_epi32(_mm256_hsub_epi32(s, s), order);
+  const __m256i evenOdd = _mm256_permutevar8x32_epi32(d, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
+  const __m256d dr = _mm256_cvtepi32_pd(_mm256_castsi256_si128(evenOdd));
+  const __m256d br = _mm256_cvtepi32_pd(_mm256_extracti128_si256(evenOdd, 1));
+  const __m256d tr = _mm256_mul_pd(br, ur);
+  const __m256d ti = _mm256_mul_pd(br, ui);
+  const __m256d zero = _mm256_setzero_pd();
+  const __m128 plainSum = _mm_cvtepi32_ps(_mm256_castsi256_si128(sums));
+  const __m128 plainDifference = _mm_cvtepi32_ps(_mm256_castsi256_si128(differences));
+  const __m128 sumRe = _mm256_cvtpd_ps(_mm256_add_pd(dr, tr));
+  const __m128 differenceRe = _mm256_cvtpd_ps(_mm256_sub_pd(dr, tr));
+  const __m128 none = _mm_setzero_ps();
+  // Rounding is symmetric, so 0 - ti rounds to the negated sum, except that it gives +0 where
+  // the sum is a zero of either sign: just what 0 - sum gives in float.
+  const __m128 sumIm = _mm256_cvtpd_ps(_mm256_add_pd(zero, ti));
+  const __m128 differenceIm = _mm_sub_ps(none, sumIm);
+  // Group g's positions are (plainSum, sum, plainDifference, difference) of lane g.
+  const __m128 reLow = _mm_unpacklo_ps(plainSum, sumRe);
+  const __m128 reLow2 = _mm_unpacklo_ps(plainDifference, differenceRe);
+  const __m128 reHigh = _mm_unpackhi_ps(plainSum, sumRe);
+  const __m128 reHigh2 = _mm_unpackhi_ps(plainDifference, differenceRe);
+  _mm_storeu_ps(re, _mm_movelh_ps(reLow, reLow2));
+  _mm_storeu_ps(re + 4, _mm_movehl_ps(reLow2, reLow));
+  _mm_storeu_ps(re + 8, _mm_movelh_ps(reHigh, reHigh2));
+  _mm_storeu_ps(re + 12, _mm_movehl_ps(reHigh2, reHigh));
+  const __m128 imLow = _mm_unpacklo_ps(none, sumIm);
+  const __m128 imLow2 = _mm_unpacklo_ps(none, differenceIm);
+  const __m128 imHigh = _mm_unpackhi_ps(none, sumIm);
+  const __m128 imHigh2 = _mm_unpackhi_ps(none, differenceIm);
+  _mm_storeu_ps(im, _mm_movelh_ps(imLow, imLow2));
+  _mm_storeu_ps(im + 4, _mm_movehl_ps(imLow2, imLow));
+  _mm_storeu_ps(im + 8, _mm_movelh_ps(imHigh, imHigh2));
+  _mm_storeu_ps(im + 12, _mm_movehl_ps(imHigh2, imHigh));
+}
+
+VS_AVX2 void FirstStages(const int16_t* in, FftChannel c, const double* wr, const double* wi,
+                         int32_t n) {
+  const __m256d ur = _mm256_set1_pd(wr[1]);
+  const __m256d ui = _mm256_set1_pd(wi[1]);
+  for (int32_t at = 0; at < n; at += 16) {
+    FirstStages16(in + at, c.re + at, c.im + at, ur, ui);
+  }
+}
+
+}  // namespace
+
+VS_AVX2 void FirstTwoStages(const int16_t* in, FftChannel c, const double* twiddleRe,
+                            const double* twiddleIm, int32_t n) {
+  FirstStages(in, c, twiddleRe, twiddleIm, n);
+}
+
+VS_AVX2 void ButterflyStage(FftChannel c, const double* twiddleRe, const double* twiddleIm,
+                            int32_t n, int32_t half) {
+  Stage4(c, twiddleRe, twiddleIm, n, half);
+}
+
+VS_AVX2 void LastStageScaledMagnitudes(FftChannel c, const double* twiddleRe,
+                                       const double* twiddleIm, int32_t n, int32_t kept,
+                                       double scale, float* mag) {
+  LastStage4(c.re - 1, c.im - 1, twiddleRe, twiddleIm, n / 2, kept, scale, mag);
+}
+
+}  // namespace avx2
+}  // namespace vscope
