@@ -12,8 +12,8 @@
 #   asks of its reader.
 # - The recordings the examples name as the reader's own (memo.flac, surround.wav, take.flac)
 #   are stand-ins of the kind the README describes, written by vscope_tone_file first.
-# - A command of a program the project does not install (ffmpeg) runs where that program is
-#   installed and is skipped, saying so, where it is not.
+# - A command of a program the project does not install (ffmpeg), or a pipeline with such a
+#   program in it, runs where that program is installed and is skipped, saying so, where it is not.
 # - The commands in SKIPPED are not run, for the reason given there. A skip that matches no
 #   command of the README fails the check, so that the list stays true.
 # - Last, the picture the README shows must be the one its commands made.
@@ -32,6 +32,7 @@ declare -A SKIPPED=(
   ["scripts/soak [SECONDS] [PLAN]"]="a synopsis of a long run that drives the program"
   ["scripts/soak --memcheck"]="drives the program under valgrind for 45 s and more: a soak, run on its own"
   ["scripts/capture-cpu"]="a measurement: 30 s beside xoscope, which it installs, on a machine kept quiet for it"
+  ["scripts/window-cpu [SECONDS]"]="a synopsis of a measurement: a minute and more of captures on X11 and Wayland by turns, on a machine kept quiet for it"
   ["cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo"]="would configure the build under test for a copy of the tree; scripts/test configured it with this command (and -DVS_WERROR=ON)"
 )
 NOT_OURS=(ffmpeg)
@@ -102,9 +103,10 @@ for command in "${all[@]}"; do
     printf 'skipped: %s\n  (%s)\n' "$command" "${SKIPPED[$command]}"
     continue
   fi
-  first=${command%% *}
   for program in "${NOT_OURS[@]}"; do
-    if [ "$first" = "$program" ] && ! command -v "$program" >/dev/null; then
+    # The program starts the command or a stage of its pipeline.
+    if [[ "$command" =~ (^|\|[[:space:]]*)$program([[:space:]]|$) ]] &&
+      ! command -v "$program" >/dev/null; then
       printf 'skipped: %s\n  (%s is not installed; the project does not depend on it)\n' \
         "$command" "$program"
       continue 2
