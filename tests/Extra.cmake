@@ -85,7 +85,8 @@ if(vs_realaudio_sources)
   target_link_libraries(vscope_tests_realaudio PRIVATE vscope_core GTest::gtest GTest::gtest_main)
   target_include_directories(vscope_tests_realaudio PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_definitions(vscope_tests_realaudio PRIVATE
-    VS_SOUND_DIR="${VS_SOUND_DIR}" VS_SOUND_SCRIPT="${VS_SOUND_SCRIPT}")
+    VS_SOUND_DIR="${VS_SOUND_DIR}" VS_SOUND_SCRIPT="${VS_SOUND_SCRIPT}"
+    VS_TONE_WAV="${VS_TONE_WAV}" VS_TONE_B_WAV="${VS_TONE_B_WAV}")
   vs_project_flags(vscope_tests_realaudio)
   # One at a time: they share the server, and the timing checks want a quiet machine.
   gtest_discover_tests(vscope_tests_realaudio DISCOVERY_TIMEOUT 60
@@ -117,7 +118,8 @@ add_executable(vscope_tests_pipewire
 target_link_libraries(vscope_tests_pipewire PRIVATE vscope_core GTest::gtest GTest::gtest_main)
 target_include_directories(vscope_tests_pipewire PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_definitions(vscope_tests_pipewire PRIVATE
-  VS_SOUND_DIR="${VS_PIPEWIRE_DIR}" VS_SOUND_SCRIPT="${VS_PIPEWIRE_SCRIPT}")
+  VS_SOUND_DIR="${VS_PIPEWIRE_DIR}" VS_SOUND_SCRIPT="${VS_PIPEWIRE_SCRIPT}"
+  VS_TONE_WAV="${VS_PIPEWIRE_DIR}-tone.wav" VS_TONE_B_WAV="${VS_PIPEWIRE_DIR}-tone-b.wav")
 vs_project_flags(vscope_tests_pipewire)
 gtest_discover_tests(vscope_tests_pipewire DISCOVERY_TIMEOUT 60 TEST_PREFIX pipewire.
   PROPERTIES LABELS realaudio FIXTURES_REQUIRED pipewire_server RESOURCE_LOCK sound_server

@@ -150,12 +150,16 @@ server_script_main() {
     env) client_env "$2" ;;
     freeze) signal_pid_file STOP "$(pulse_pid_file "$2")" "$PULSE_PROCESS" ;;
     thaw) signal_pid_file CONT "$(pulse_pid_file "$2")" "$PULSE_PROCESS" ;;
+    terminate) signal_pid_file TERM "$(pulse_pid_file "$2")" "$PULSE_PROCESS" ;;
+    kill) signal_pid_file KILL "$(pulse_pid_file "$2")" "$PULSE_PROCESS" ;;
+    stop-tones) stop_tones "$2" ;;
     *) die_usage ;;
   esac
 }
 
 die_usage() {
-  echo "usage: $0 start|fixture DIR [TONE.wav TONE_B.wav] | stop|env|freeze|thaw DIR" >&2
+  echo "usage: $0 start|fixture DIR [TONE.wav TONE_B.wav] |" \
+    "stop|env|freeze|thaw|terminate|kill|stop-tones DIR" >&2
   exit 2
 }
 
