@@ -94,6 +94,45 @@ if(vs_realaudio_sources)
       SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]" TIMEOUT 120)
 endif()
 
+# The sound-server backend's threads (our reader, libpulse's main loop, the recording layer's
+# filling thread) under ThreadSanitizer, while private servers end under a capture. Its own
+# copy of the sources, as for the capture test above; libpulse itself is not instrumented.
+if(NOT VS_SANITIZE AND NOT VS_FUZZ)
+  add_executable(vscope_tests_pulse_tsan
+    ${PROJECT_SOURCE_DIR}/src/capture/backends/pulse/PulseBackend.cpp
+    ${PROJECT_SOURCE_DIR}/src/capture/backends/pulse/PulseConnection.cpp
+    ${PROJECT_SOURCE_DIR}/src/capture/backends/pulse/PulseSource.cpp
+    ${PROJECT_SOURCE_DIR}/src/capture/backends/pulse/PulseSourceList.cpp
+    ${PROJECT_SOURCE_DIR}/src/capture/recording/CapsName.cpp
+    ${PROJECT_SOURCE_DIR}/src/capture/recording/CompletionSignal.cpp
+    ${PROJECT_SOURCE_DIR}/src/capture/recording/OpenDevice.cpp
+    ${PROJECT_SOURCE_DIR}/src/capture/recording/PacedFrameSource.cpp
+    ${PROJECT_SOURCE_DIR}/src/capture/recording/QueuedRecordingService.cpp
+    ${PROJECT_SOURCE_DIR}/src/capture/recording/WaveTypes.cpp
+    ${PROJECT_SOURCE_DIR}/src/capture/engine/CaptureEngine.cpp
+    ${PROJECT_SOURCE_DIR}/src/capture/engine/DeviceSelection.cpp
+    ${PROJECT_SOURCE_DIR}/src/analysis/WindowExtraction.cpp
+    ${PROJECT_SOURCE_DIR}/src/display/Surface.cpp
+    ${PROJECT_SOURCE_DIR}/src/display/SurfaceMemory.cpp
+    ${PROJECT_SOURCE_DIR}/src/display/PixelParts.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/realaudio/SoundServer.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/realaudio/ServerShutdownTest.cpp)
+  target_include_directories(vscope_tests_pulse_tsan PRIVATE
+    ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_definitions(vscope_tests_pulse_tsan PRIVATE
+    VS_SOUND_DIR="${VS_SOUND_DIR}" VS_SOUND_SCRIPT="${VS_SOUND_SCRIPT}"
+    VS_TONE_WAV="${VS_TONE_WAV}" VS_TONE_B_WAV="${VS_TONE_B_WAV}")
+  target_compile_options(vscope_tests_pulse_tsan PRIVATE -fsanitize=thread -g)
+  target_link_options(vscope_tests_pulse_tsan PRIVATE -fsanitize=thread)
+  target_link_libraries(vscope_tests_pulse_tsan PRIVATE
+    PkgConfig::PULSE GTest::gtest GTest::gtest_main Threads::Threads)
+  vs_project_flags(vscope_tests_pulse_tsan)
+  gtest_discover_tests(vscope_tests_pulse_tsan DISCOVERY_TIMEOUT 60 TEST_PREFIX tsan.
+    PROPERTIES LABELS realaudio FIXTURES_REQUIRED sound_server RESOURCE_LOCK sound_server
+      SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]" TIMEOUT 300
+      ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1")
+endif()
+
 # The sound-server tests once more against a private PipeWire daemon with its own runtime
 # folder and D-Bus session bus, through PipeWire's pulse server: natively, and through ALSA's
 # pulse device. Its own CTest fixture; label realaudio.

@@ -16,9 +16,10 @@
 #include <string>
 #include <thread>
 
-#include "capture/AudioSelection.h"
+#include "capture/backends/pulse/PulseBackend.h"
 #include "capture/engine/CaptureEngine.h"
 #include "capture/engine/DeviceSelection.h"
+#include "capture/recording/QueuedRecordingService.h"
 #include "realaudio/SoundServer.h"
 
 namespace vscope {
@@ -117,12 +118,11 @@ TEST_P(ServerEnding, StopAnswersAtOnceAndTheNextStartFails) {
     testing::PrivateSoundServer server({.tones = true, .allowExit = true});
     ASSERT_TRUE(server.running());
     const testing::UseServerAddress use(server.address());
-    std::string error;
-    const auto service = CreateRecordingService("pulse", error);
-    ASSERT_NE(service, nullptr) << error;
+    // What VANTOR_SCOPE_AUDIO=pulse, or auto with a server, gives the window.
+    QueuedRecordingService service(CreatePulseBackend());
     auto s = std::make_unique<ScopeState>();
-    SelectStartDevice(*s, *service);
-    CaptureEngine engine(*s, *service);
+    SelectStartDevice(*s, service);
+    CaptureEngine engine(*s, service);
     ASSERT_EQ(engine.Start(), CaptureEngine::StartResult::Started);
     PassFor(engine, std::chrono::milliseconds(1500));
     ASSERT_GT(engine.FramesShown(), 0u) << "the capture never ran";
