@@ -139,9 +139,13 @@ endif()
 set(VS_PIPEWIRE_DIR "/tmp/vscope-pipewire-${vs_build_hash}")
 set(VS_PIPEWIRE_SCRIPT "${CMAKE_SOURCE_DIR}/scripts/lib/pipewire-server.sh")
 file(WRITE "${CMAKE_BINARY_DIR}/pipewire-server-dir" "${VS_PIPEWIRE_DIR}\n")
+# Its tones stay in the build folder, apart from the sound server's, as both fixtures may start
+# at once; only the short-lived sockets need /tmp.
+set(VS_PIPEWIRE_TONE_WAV "${CMAKE_BINARY_DIR}/vscope-pipewire-tone.wav")
+set(VS_PIPEWIRE_TONE_B_WAV "${CMAKE_BINARY_DIR}/vscope-pipewire-tone-b.wav")
 add_test(NAME realaudio.pipewire.start
   COMMAND sh -c "\"$1\" \"$2\" a && \"$1\" \"$3\" b && bash \"$4\" fixture \"$5\" \"$2\" \"$3\""
-    sh $<TARGET_FILE:vscope_tone_wav> ${VS_PIPEWIRE_DIR}-tone.wav ${VS_PIPEWIRE_DIR}-tone-b.wav
+    sh $<TARGET_FILE:vscope_tone_wav> ${VS_PIPEWIRE_TONE_WAV} ${VS_PIPEWIRE_TONE_B_WAV}
     ${VS_PIPEWIRE_SCRIPT} ${VS_PIPEWIRE_DIR})
 add_test(NAME realaudio.pipewire.stop COMMAND bash ${VS_PIPEWIRE_SCRIPT} stop ${VS_PIPEWIRE_DIR})
 set_tests_properties(realaudio.pipewire.start PROPERTIES FIXTURES_SETUP pipewire_server
@@ -158,7 +162,7 @@ target_link_libraries(vscope_tests_pipewire PRIVATE vscope_core GTest::gtest GTe
 target_include_directories(vscope_tests_pipewire PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_definitions(vscope_tests_pipewire PRIVATE
   VS_SOUND_DIR="${VS_PIPEWIRE_DIR}" VS_SOUND_SCRIPT="${VS_PIPEWIRE_SCRIPT}"
-  VS_TONE_WAV="${VS_PIPEWIRE_DIR}-tone.wav" VS_TONE_B_WAV="${VS_PIPEWIRE_DIR}-tone-b.wav")
+  VS_TONE_WAV="${VS_PIPEWIRE_TONE_WAV}" VS_TONE_B_WAV="${VS_PIPEWIRE_TONE_B_WAV}")
 vs_project_flags(vscope_tests_pipewire)
 gtest_discover_tests(vscope_tests_pipewire DISCOVERY_TIMEOUT 60 TEST_PREFIX pipewire.
   PROPERTIES LABELS realaudio FIXTURES_REQUIRED pipewire_server RESOURCE_LOCK sound_server
