@@ -121,7 +121,8 @@ if(NOT VS_SANITIZE AND NOT VS_FUZZ)
     ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_definitions(vscope_tests_pulse_tsan PRIVATE
     VS_SOUND_DIR="${VS_SOUND_DIR}" VS_SOUND_SCRIPT="${VS_SOUND_SCRIPT}"
-    VS_TONE_WAV="${VS_TONE_WAV}" VS_TONE_B_WAV="${VS_TONE_B_WAV}")
+    VS_TONE_WAV="${VS_TONE_WAV}" VS_TONE_B_WAV="${VS_TONE_B_WAV}"
+    VS_ENDING_RUNS=1)  # each way once: the repeats run in the uninstrumented builds
   target_compile_options(vscope_tests_pulse_tsan PRIVATE -fsanitize=thread -g)
   target_link_options(vscope_tests_pulse_tsan PRIVATE -fsanitize=thread)
   target_link_libraries(vscope_tests_pulse_tsan PRIVATE

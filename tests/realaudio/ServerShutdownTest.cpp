@@ -27,6 +27,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+#ifndef VS_ENDING_RUNS
+#define VS_ENDING_RUNS 3  // whether a block is held when the server ends is a matter of timing
+#endif
+
 enum class Ending {
   Term,           // SIGTERM, as a restart of the audio stack or the end of a session sends
   Kill,           // SIGKILL
@@ -112,8 +116,7 @@ class ServerEnding : public testing::RealAudioTest,
 
 TEST_P(ServerEnding, StopAnswersAtOnceAndTheNextStartFails) {
   const EndingCase& c = GetParam();
-  constexpr int kRuns = 3;
-  for (int run = 0; run < kRuns; ++run) {
+  for (int run = 0; run < VS_ENDING_RUNS; ++run) {
     SCOPED_TRACE("run " + std::to_string(run + 1));
     testing::PrivateSoundServer server({.tones = true, .allowExit = true});
     ASSERT_TRUE(server.running());
