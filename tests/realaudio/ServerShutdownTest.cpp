@@ -39,8 +39,9 @@ enum class Ending {
 };
 
 // While a player plays into the sink, the server passes the player's own blocks on to the
-// recording, copied over the socket; once the players have stopped, it sends blocks of its
-// own shared memory, which the recording's end must give back. Both are tried.
+// recording, copied over the socket; once the players have stopped, it sends references to
+// its own shared memory, and when the connection ends libpulse waits for the reader to let go
+// of every one it still holds. Both are tried.
 struct EndingCase {
   Ending ending;
   bool playersStopped;
