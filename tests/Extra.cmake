@@ -158,12 +158,14 @@ add_executable(vscope_tests_pipewire
   ${CMAKE_CURRENT_SOURCE_DIR}/realaudio/ToneCapture.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/realaudio/SoundServer.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/realaudio/SourceReading.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/realaudio/ServerShutdownTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/realaudio/pipewire/AlsaPulseDeviceTest.cpp)
 target_link_libraries(vscope_tests_pipewire PRIVATE vscope_core GTest::gtest GTest::gtest_main)
 target_include_directories(vscope_tests_pipewire PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_definitions(vscope_tests_pipewire PRIVATE
   VS_SOUND_DIR="${VS_PIPEWIRE_DIR}" VS_SOUND_SCRIPT="${VS_PIPEWIRE_SCRIPT}"
-  VS_TONE_WAV="${VS_PIPEWIRE_TONE_WAV}" VS_TONE_B_WAV="${VS_PIPEWIRE_TONE_B_WAV}")
+  VS_TONE_WAV="${VS_PIPEWIRE_TONE_WAV}" VS_TONE_B_WAV="${VS_PIPEWIRE_TONE_B_WAV}"
+  VS_SERVER_CAN_EXIT=0)
 vs_project_flags(vscope_tests_pipewire)
 gtest_discover_tests(vscope_tests_pipewire DISCOVERY_TIMEOUT 60 TEST_PREFIX pipewire.
   PROPERTIES LABELS realaudio FIXTURES_REQUIRED pipewire_server RESOURCE_LOCK sound_server

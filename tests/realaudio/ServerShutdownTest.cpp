@@ -15,6 +15,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "capture/backends/pulse/PulseBackend.h"
 #include "capture/engine/CaptureEngine.h"
@@ -27,6 +28,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+#ifndef VS_SERVER_CAN_EXIT
+#define VS_SERVER_CAN_EXIT 1  // PipeWire's pulse server refuses a client's exit
+#endif
 #ifndef VS_ENDING_RUNS
 #define VS_ENDING_RUNS 3  // whether a block is held when the server ends is a matter of timing
 #endif
@@ -119,7 +123,8 @@ TEST_P(ServerEnding, StopAnswersAtOnceAndTheNextStartFails) {
   const EndingCase& c = GetParam();
   for (int run = 0; run < VS_ENDING_RUNS; ++run) {
     SCOPED_TRACE("run " + std::to_string(run + 1));
-    testing::PrivateSoundServer server({.tones = true, .allowExit = true});
+    testing::PrivateSoundServer server(
+        {.tones = true, .allowExit = c.ending == Ending::ClientExit});
     ASSERT_TRUE(server.running());
     const testing::UseServerAddress use(server.address());
     // What VANTOR_SCOPE_AUDIO=pulse, or auto with a server, gives the window.
@@ -153,13 +158,23 @@ TEST_P(ServerEnding, StopAnswersAtOnceAndTheNextStartFails) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Endings, ServerEnding,
-    ::testing::Values(EndingCase{Ending::Term, false}, EndingCase{Ending::Term, true},
-                      EndingCase{Ending::Kill, false}, EndingCase{Ending::Kill, true},
-                      EndingCase{Ending::ClientExit, false}, EndingCase{Ending::ClientExit, true},
-                      EndingCase{Ending::SocketRemoved, true}),
-    [](const ::testing::TestParamInfo<EndingCase>& param) { return NameOf(param.param); });
+std::vector<EndingCase> Cases() {
+  std::vector<EndingCase> cases = {{Ending::Term, false},
+                                   {Ending::Term, true},
+                                   {Ending::Kill, false},
+                                   {Ending::Kill, true},
+                                   {Ending::SocketRemoved, true}};
+  if (VS_SERVER_CAN_EXIT) {
+    cases.push_back({Ending::ClientExit, false});
+    cases.push_back({Ending::ClientExit, true});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, ServerEnding, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<EndingCase>& param) {
+                           return NameOf(param.param);
+                         });
 
 }  // namespace
 }  // namespace vscope
