@@ -165,7 +165,7 @@ target_include_directories(vscope_tests_pipewire PRIVATE ${CMAKE_CURRENT_SOURCE_
 target_compile_definitions(vscope_tests_pipewire PRIVATE
   VS_SOUND_DIR="${VS_PIPEWIRE_DIR}" VS_SOUND_SCRIPT="${VS_PIPEWIRE_SCRIPT}"
   VS_TONE_WAV="${VS_PIPEWIRE_TONE_WAV}" VS_TONE_B_WAV="${VS_PIPEWIRE_TONE_B_WAV}"
-  VS_SERVER_CAN_EXIT=0)
+  VS_SERVER_CAN_EXIT=0 VS_ENDING_RUNS=1)  # a guard here: its pulse server never held it up
 vs_project_flags(vscope_tests_pipewire)
 gtest_discover_tests(vscope_tests_pipewire DISCOVERY_TIMEOUT 60 TEST_PREFIX pipewire.
   PROPERTIES LABELS realaudio FIXTURES_REQUIRED pipewire_server RESOURCE_LOCK sound_server

@@ -133,7 +133,7 @@ TEST_P(ServerEnding, StopAnswersAtOnceAndTheNextStartFails) {
     SelectStartDevice(*s, service);
     CaptureEngine engine(*s, service);
     ASSERT_EQ(engine.Start(), CaptureEngine::StartResult::Started);
-    PassFor(engine, std::chrono::milliseconds(1500));
+    PassFor(engine, std::chrono::milliseconds(1000));
     ASSERT_GT(engine.FramesShown(), 0u) << "the capture never ran";
 
     if (c.playersStopped) {
@@ -142,7 +142,7 @@ TEST_P(ServerEnding, StopAnswersAtOnceAndTheNextStartFails) {
     }
     ASSERT_TRUE(EndServer(server, c.ending));
     // The window goes on with its passes until the user presses STOP.
-    PassFor(engine, std::chrono::milliseconds(1500));
+    PassFor(engine, std::chrono::milliseconds(1000));
     {
       const HangWatch watch(std::chrono::seconds(10), "STOP after " + NameOf(c),
                             [&] { server.Discard(); });
