@@ -131,7 +131,7 @@ if(NOT VS_SANITIZE AND NOT VS_FUZZ)
   gtest_discover_tests(vscope_tests_pulse_tsan DISCOVERY_TIMEOUT 60 TEST_PREFIX tsan.
     PROPERTIES LABELS realaudio FIXTURES_REQUIRED sound_server RESOURCE_LOCK sound_server
       SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]" TIMEOUT 300
-      ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1")
+      ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1 suppressions=${CMAKE_CURRENT_SOURCE_DIR}/realaudio/pulse-tsan.supp")
 endif()
 
 # The sound-server tests once more against a private PipeWire daemon with its own runtime
