@@ -17,6 +17,7 @@
 #                                          leaving the tones to fail on their own
 #   sound-server.sh stop-tones DIR         stop the tones alone
 #   sound-server.sh --allow-exit start ... a server that a client may end (pactl exit)
+#   sound-server.sh --owner PID start ...  stopped and its folder removed once process PID ends
 #
 # start ends with DIR/status holding "ok" or the reason the server could not start, and
 # DIR/pulse-address holding its address; stop leaves "stopped" in DIR/status.
@@ -95,9 +96,4 @@ EOF
   echo "sound server running in $dir" >&2
 }
 
-ALLOW_EXIT=no
-if [ "${1:-}" = --allow-exit ]; then
-  ALLOW_EXIT=yes
-  shift
-fi
 server_script_main "$@"

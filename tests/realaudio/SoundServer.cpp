@@ -98,7 +98,9 @@ PrivateSoundServer::PrivateSoundServer(const Options& options) {
     return;
   }
   dir_ = pattern;
-  std::vector<std::string> args = {"bash", VS_SOUND_SCRIPT};
+  // Should this process end without its destructors (a crash, a sanitizer's halt), the server
+  // goes with it all the same.
+  std::vector<std::string> args = {"bash", VS_SOUND_SCRIPT, "--owner", std::to_string(getpid())};
   if (options.allowExit) {
     args.emplace_back("--allow-exit");
   }
