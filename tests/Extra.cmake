@@ -85,12 +85,53 @@ if(vs_realaudio_sources)
   target_link_libraries(vscope_tests_realaudio PRIVATE vscope_core GTest::gtest GTest::gtest_main)
   target_include_directories(vscope_tests_realaudio PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_definitions(vscope_tests_realaudio PRIVATE
-    VS_SOUND_DIR="${VS_SOUND_DIR}" VS_SOUND_SCRIPT="${VS_SOUND_SCRIPT}")
+    VS_SOUND_DIR="${VS_SOUND_DIR}" VS_SOUND_SCRIPT="${VS_SOUND_SCRIPT}"
+    VS_TONE_WAV="${VS_TONE_WAV}" VS_TONE_B_WAV="${VS_TONE_B_WAV}")
   vs_project_flags(vscope_tests_realaudio)
   # One at a time: they share the server, and the timing checks want a quiet machine.
   gtest_discover_tests(vscope_tests_realaudio DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS realaudio FIXTURES_REQUIRED sound_server RESOURCE_LOCK sound_server
       SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]" TIMEOUT 120)
+endif()
+
+# The sound-server backend's threads (our reader, libpulse's main loop, the recording layer's
+# filling thread) under ThreadSanitizer, while private servers end under a capture. Its own
+# copy of the sources, as for the capture test above; libpulse itself is not instrumented.
+if(NOT VS_SANITIZE AND NOT VS_FUZZ)
+  add_executable(vscope_tests_pulse_tsan
+    ${PROJECT_SOURCE_DIR}/src/capture/backends/pulse/PulseBackend.cpp
+    ${PROJECT_SOURCE_DIR}/src/capture/backends/pulse/PulseConnection.cpp
+    ${PROJECT_SOURCE_DIR}/src/capture/backends/pulse/PulseSource.cpp
+    ${PROJECT_SOURCE_DIR}/src/capture/backends/pulse/PulseSourceList.cpp
+    ${PROJECT_SOURCE_DIR}/src/capture/recording/CapsName.cpp
+    ${PROJECT_SOURCE_DIR}/src/capture/recording/CompletionSignal.cpp
+    ${PROJECT_SOURCE_DIR}/src/capture/recording/OpenDevice.cpp
+    ${PROJECT_SOURCE_DIR}/src/capture/recording/PacedFrameSource.cpp
+    ${PROJECT_SOURCE_DIR}/src/capture/recording/QueuedRecordingService.cpp
+    ${PROJECT_SOURCE_DIR}/src/capture/recording/WaveTypes.cpp
+    ${PROJECT_SOURCE_DIR}/src/capture/engine/CaptureEngine.cpp
+    ${PROJECT_SOURCE_DIR}/src/capture/engine/DeviceSelection.cpp
+    ${PROJECT_SOURCE_DIR}/src/analysis/WindowExtraction.cpp
+    ${PROJECT_SOURCE_DIR}/src/display/Surface.cpp
+    ${PROJECT_SOURCE_DIR}/src/display/SurfaceMemory.cpp
+    ${PROJECT_SOURCE_DIR}/src/display/PixelParts.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/realaudio/SoundServer.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/realaudio/ServerShutdownTest.cpp)
+  target_include_directories(vscope_tests_pulse_tsan PRIVATE
+    ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_definitions(vscope_tests_pulse_tsan PRIVATE
+    VS_SOUND_DIR="${VS_SOUND_DIR}" VS_SOUND_SCRIPT="${VS_SOUND_SCRIPT}"
+    VS_TONE_WAV="${VS_TONE_WAV}" VS_TONE_B_WAV="${VS_TONE_B_WAV}"
+    VS_ENDING_RUNS=1)  # each way once: the repeats run in the uninstrumented builds
+  target_compile_options(vscope_tests_pulse_tsan PRIVATE -fsanitize=thread -g)
+  target_link_options(vscope_tests_pulse_tsan PRIVATE -fsanitize=thread)
+  target_link_libraries(vscope_tests_pulse_tsan PRIVATE
+    PkgConfig::PULSE GTest::gtest GTest::gtest_main Threads::Threads)
+  vs_project_flags(vscope_tests_pulse_tsan)
+  gtest_discover_tests(vscope_tests_pulse_tsan DISCOVERY_TIMEOUT 60 TEST_PREFIX tsan.
+    PROPERTIES LABELS realaudio FIXTURES_REQUIRED sound_server RESOURCE_LOCK sound_server
+      SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]" TIMEOUT 300
+      ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1 suppressions=${CMAKE_CURRENT_SOURCE_DIR}/realaudio/pulse-tsan.supp")
 endif()
 
 # The sound-server tests once more against a private PipeWire daemon with its own runtime
@@ -99,9 +140,13 @@ endif()
 set(VS_PIPEWIRE_DIR "/tmp/vscope-pipewire-${vs_build_hash}")
 set(VS_PIPEWIRE_SCRIPT "${CMAKE_SOURCE_DIR}/scripts/lib/pipewire-server.sh")
 file(WRITE "${CMAKE_BINARY_DIR}/pipewire-server-dir" "${VS_PIPEWIRE_DIR}\n")
+# Its tones stay in the build folder, apart from the sound server's, as both fixtures may start
+# at once; only the short-lived sockets need /tmp.
+set(VS_PIPEWIRE_TONE_WAV "${CMAKE_BINARY_DIR}/vscope-pipewire-tone.wav")
+set(VS_PIPEWIRE_TONE_B_WAV "${CMAKE_BINARY_DIR}/vscope-pipewire-tone-b.wav")
 add_test(NAME realaudio.pipewire.start
   COMMAND sh -c "\"$1\" \"$2\" a && \"$1\" \"$3\" b && bash \"$4\" fixture \"$5\" \"$2\" \"$3\""
-    sh $<TARGET_FILE:vscope_tone_wav> ${VS_PIPEWIRE_DIR}-tone.wav ${VS_PIPEWIRE_DIR}-tone-b.wav
+    sh $<TARGET_FILE:vscope_tone_wav> ${VS_PIPEWIRE_TONE_WAV} ${VS_PIPEWIRE_TONE_B_WAV}
     ${VS_PIPEWIRE_SCRIPT} ${VS_PIPEWIRE_DIR})
 add_test(NAME realaudio.pipewire.stop COMMAND bash ${VS_PIPEWIRE_SCRIPT} stop ${VS_PIPEWIRE_DIR})
 set_tests_properties(realaudio.pipewire.start PROPERTIES FIXTURES_SETUP pipewire_server
@@ -113,11 +158,14 @@ add_executable(vscope_tests_pipewire
   ${CMAKE_CURRENT_SOURCE_DIR}/realaudio/ToneCapture.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/realaudio/SoundServer.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/realaudio/SourceReading.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/realaudio/ServerShutdownTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/realaudio/pipewire/AlsaPulseDeviceTest.cpp)
 target_link_libraries(vscope_tests_pipewire PRIVATE vscope_core GTest::gtest GTest::gtest_main)
 target_include_directories(vscope_tests_pipewire PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_definitions(vscope_tests_pipewire PRIVATE
-  VS_SOUND_DIR="${VS_PIPEWIRE_DIR}" VS_SOUND_SCRIPT="${VS_PIPEWIRE_SCRIPT}")
+  VS_SOUND_DIR="${VS_PIPEWIRE_DIR}" VS_SOUND_SCRIPT="${VS_PIPEWIRE_SCRIPT}"
+  VS_TONE_WAV="${VS_PIPEWIRE_TONE_WAV}" VS_TONE_B_WAV="${VS_PIPEWIRE_TONE_B_WAV}"
+  VS_SERVER_CAN_EXIT=0 VS_ENDING_RUNS=1)  # a guard here: its pulse server never held it up
 vs_project_flags(vscope_tests_pipewire)
 gtest_discover_tests(vscope_tests_pipewire DISCOVERY_TIMEOUT 60 TEST_PREFIX pipewire.
   PROPERTIES LABELS realaudio FIXTURES_REQUIRED pipewire_server RESOURCE_LOCK sound_server

@@ -12,6 +12,8 @@
 #   pipewire-server.sh freeze DIR  stop the pulse server's process: it takes connections and never
 #                          answers (thaw DIR resumes it)
 #   pipewire-server.sh env DIR     print the environment a client needs (for eval)
+#   pipewire-server.sh terminate|kill|stop-tones DIR   as for sound-server.sh: end the pulse
+#                                  server's process with SIGTERM or SIGKILL, or stop the tones
 #
 # start ends with DIR/status holding "ok" or the reason it could not start, and DIR/pulse-address
 # holding the pulse server's address; stop leaves "stopped" in DIR/status.

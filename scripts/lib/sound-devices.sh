@@ -138,10 +138,27 @@ add_test_devices() {
 # stop_server DIR, client_env DIR, SERVER_KIND, and PULSE_PROCESS with pulse_pid_file DIR for
 # the process that speaks the pulse protocol, then hands its arguments here.
 server_script_main() {
+  ALLOW_EXIT=no
+  local owner=
+  while [ $# -gt 0 ]; do
+    case $1 in
+      --allow-exit) ALLOW_EXIT=yes ;;
+      --owner)
+        [ $# -ge 2 ] || die_usage
+        owner=$2
+        shift
+        ;;
+      *) break ;;
+    esac
+    shift
+  done
   [ $# -ge 2 ] || die_usage
   REFUSAL_STATUS=1
   case $1 in
-    start) start_server "$2" "${3:-}" "${4:-}" ;;
+    start)
+      start_server "$2" "${3:-}" "${4:-}"
+      [ -z "$owner" ] || watch_owner "$2" "$owner"
+      ;;
     fixture)
       REFUSAL_STATUS=0
       start_server "$2" "${3:-}" "${4:-}"
@@ -150,12 +167,33 @@ server_script_main() {
     env) client_env "$2" ;;
     freeze) signal_pid_file STOP "$(pulse_pid_file "$2")" "$PULSE_PROCESS" ;;
     thaw) signal_pid_file CONT "$(pulse_pid_file "$2")" "$PULSE_PROCESS" ;;
+    terminate) signal_pid_file TERM "$(pulse_pid_file "$2")" "$PULSE_PROCESS" ;;
+    kill) signal_pid_file KILL "$(pulse_pid_file "$2")" "$PULSE_PROCESS" ;;
+    stop-tones) stop_tones "$2" ;;
     *) die_usage ;;
   esac
 }
 
+# Stops the server and removes `dir` once the process `owner` has ended, however it ended: a
+# test that crashed, or that a sanitizer halted, runs no destructor of its own. The folder names
+# its owner, so that a folder of the same name made later for another is left alone.
+watch_owner() {
+  local dir=$1 owner=$2
+  echo "$owner" >"$dir/owner"
+  (
+    while running "$owner" && [ -d "$dir" ]; do
+      sleep 1
+    done
+    if [ "$(cat "$dir/owner" 2>/dev/null)" = "$owner" ]; then
+      stop_server "$dir"
+      rm -rf -- "$dir"
+    fi
+  ) </dev/null >/dev/null 2>&1 &
+}
+
 die_usage() {
-  echo "usage: $0 start|fixture DIR [TONE.wav TONE_B.wav] | stop|env|freeze|thaw DIR" >&2
+  echo "usage: $0 [--allow-exit] [--owner PID] start|fixture DIR [TONE.wav TONE_B.wav] |" \
+    "stop|env|freeze|thaw|terminate|kill|stop-tones DIR" >&2
   exit 2
 }
 

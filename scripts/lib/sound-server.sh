@@ -13,6 +13,11 @@
 #   sound-server.sh freeze DIR  stop the pulse server's process: it takes connections and never
 #                          answers (thaw DIR resumes it)
 #   sound-server.sh env DIR                print the environment a client needs (for eval)
+#   sound-server.sh terminate|kill DIR     end the pulse server's process with SIGTERM or SIGKILL,
+#                                          leaving the tones to fail on their own
+#   sound-server.sh stop-tones DIR         stop the tones alone
+#   sound-server.sh --allow-exit start ... a server that a client may end (pactl exit)
+#   sound-server.sh --owner PID start ...  stopped and its folder removed once process PID ends
 #
 # start ends with DIR/status holding "ok" or the reason the server could not start, and
 # DIR/pulse-address holding its address; stop leaves "stopped" in DIR/status.
@@ -73,9 +78,12 @@ ctl.!default {
 EOF
   eval "$(client_env "$dir")"
 
+  # The fixture's server is shared by many tests: no client may end it.
+  local exit_rule=(--disallow-exit)
+  [ "$ALLOW_EXIT" = no ] || exit_rule=()
   # As root the server warns that it is meant for a user session, and runs anyway.
   pulseaudio --daemonize=yes --system=false --exit-idle-time=-1 -n \
-    --disallow-exit --use-pid-file=yes \
+    "${exit_rule[@]}" --use-pid-file=yes \
     --log-target="file:$dir/pulseaudio.log" \
     --load="module-native-protocol-unix auth-anonymous=1 socket=$dir/run/native" \
     >/dev/null 2>&1 ||

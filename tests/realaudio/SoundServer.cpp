@@ -47,6 +47,12 @@ bool RunScript(const char* verb, const std::string& dir) {
   return RunProgram({"bash", VS_SOUND_SCRIPT, verb, dir});
 }
 
+// The tones the fixture wrote before it started its server.
+bool HaveTones() {
+  return std::filesystem::is_regular_file(VS_TONE_WAV) &&
+         std::filesystem::is_regular_file(VS_TONE_B_WAV);
+}
+
 }  // namespace
 
 bool RunProgram(std::vector<std::string> args) {
@@ -86,13 +92,23 @@ const std::string& SoundServerProblem() {
   return problem;
 }
 
-PrivateSoundServer::PrivateSoundServer() {
+PrivateSoundServer::PrivateSoundServer(const Options& options) {
   std::string pattern = "/tmp/vscope-private-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) {
+  if ((options.tones && !HaveTones()) || mkdtemp(pattern.data()) == nullptr) {
     return;
   }
   dir_ = pattern;
-  running_ = RunScript("start", dir_.string());
+  // Should this process end without its destructors (a crash, a sanitizer's halt), the server
+  // goes with it all the same.
+  std::vector<std::string> args = {"bash", VS_SOUND_SCRIPT, "--owner", std::to_string(getpid())};
+  if (options.allowExit) {
+    args.emplace_back("--allow-exit");
+  }
+  args.insert(args.end(), {"start", dir_.string()});
+  if (options.tones) {
+    args.insert(args.end(), {VS_TONE_WAV, VS_TONE_B_WAV});
+  }
+  running_ = RunProgram(args);
 }
 
 std::string PrivateSoundServer::address() const {
@@ -107,6 +123,26 @@ bool PrivateSoundServer::Thaw() {
   return !dir_.empty() && RunScript("thaw", dir_.string());
 }
 
+bool PrivateSoundServer::Terminate() {
+  return !dir_.empty() && RunScript("terminate", dir_.string());
+}
+
+bool PrivateSoundServer::Kill() {
+  return !dir_.empty() && RunScript("kill", dir_.string());
+}
+
+bool PrivateSoundServer::StopTones() {
+  return !dir_.empty() && RunScript("stop-tones", dir_.string());
+}
+
+bool PrivateSoundServer::RemoveSocket() {
+  const std::string address = AddressOf(dir_);
+  const std::string prefix = "unix:";
+  std::error_code error;
+  return !dir_.empty() && address.starts_with(prefix) &&
+         std::filesystem::remove(address.substr(prefix.size()), error);
+}
+
 void PrivateSoundServer::Stop() {
   if (dir_.empty()) {
     return;
@@ -115,10 +151,15 @@ void PrivateSoundServer::Stop() {
   running_ = false;
 }
 
-PrivateSoundServer::~PrivateSoundServer() {
+void PrivateSoundServer::Discard() {
   Stop();
   std::error_code ignored;
   std::filesystem::remove_all(dir_, ignored);
+  dir_.clear();
+}
+
+PrivateSoundServer::~PrivateSoundServer() {
+  Discard();
 }
 
 UseServerAddress::UseServerAddress(const std::string& address) {

@@ -34,11 +34,16 @@ class RealAudioTest : public ::testing::Test {
   }
 };
 
-// A second server of the test's own, of the same kind, with the test devices but without the
-// tones, for tests that take a server away.
+// A second server of the test's own, of the same kind, with the test devices, for tests that
+// take a server away.
 class PrivateSoundServer {
  public:
-  PrivateSoundServer();
+  struct Options {
+    bool tones = false;      // plays the fixture's tones into its sinks, as players would
+    bool allowExit = false;  // a client may end it (pactl exit); PulseAudio only
+  };
+  PrivateSoundServer() : PrivateSoundServer(Options{}) {}
+  explicit PrivateSoundServer(const Options& options);
   PrivateSoundServer(const PrivateSoundServer&) = delete;
   PrivateSoundServer& operator=(const PrivateSoundServer&) = delete;
   ~PrivateSoundServer();
@@ -51,6 +56,15 @@ class PrivateSoundServer {
   // Stops and resumes the server's process: a server that takes connections and never answers.
   bool Freeze();
   bool Thaw();
+  // Ends the server's process with SIGTERM or SIGKILL, as a desktop's session or a user may.
+  bool Terminate();
+  bool Kill();
+  // Stops the players of its tones; the server runs on.
+  bool StopTones();
+  // Removes the socket that new clients connect to; the server and its clients run on.
+  bool RemoveSocket();
+  // Stops the server and removes its folder, as the destructor does.
+  void Discard();
 
  private:
   std::filesystem::path dir_;

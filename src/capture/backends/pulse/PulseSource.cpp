@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "capture/backends/pulse/PulseConnection.h"
 #include "capture/backends/pulse/PulseTiming.h"
@@ -103,7 +104,7 @@ class PulseSource final : public FrameSource {
   // On the main loop's thread, with its lock held like every use of the members.
   static void StreamReadable(pa_stream* /*stream*/, size_t bytes, void* self) {
     auto* source = static_cast<PulseSource*>(self);
-    if (bytes >= source->wantedBytes_ + source->used_) {
+    if (bytes + source->Carried() >= source->wantedBytes_) {
       source->connection_->Notify();
     }
   }
@@ -118,13 +119,13 @@ class PulseSource final : public FrameSource {
     return readable == static_cast<size_t>(-1) ? 0 : readable;
   }
 
-  // What the reader has not taken yet: the stream counts a peeked fragment until it is dropped.
-  size_t Unread() const {
-    const size_t readable = Readable();
-    return readable > used_ ? readable - used_ : 0;
-  }
+  size_t Carried() const { return carry_.size() - carryUsed_; }
 
-  // Copies what has arrived, fragment by fragment, with the lock held.
+  // What the reader has not taken yet.
+  size_t Unread() const { return Readable() + Carried(); }
+
+  // Copies what has arrived, with the lock held: first what the last read had no room for,
+  // then fragment by fragment.
   size_t Take(int16_t* dst, size_t frames) {
     if (!Usable()) {
       failed_ = true;
@@ -134,28 +135,41 @@ class PulseSource final : public FrameSource {
       // The reader was held up and the stream's queue ran full; what it holds is old by now.
       DropAll();
     }
-    size_t done = 0;
-    while (done < frames) {
-      if (fragment_ == nullptr && !PeekNext()) {
-        break;
-      }
-      const size_t left = (fragmentBytes_ - used_) / kFrameBytes;
-      const size_t now = std::min(left, frames - done);
-      std::memcpy(dst + 2 * done, fragment_ + used_, now * kFrameBytes);
-      done += now;
-      used_ += now * kFrameBytes;
-      if (fragmentBytes_ - used_ < kFrameBytes) {
-        DropFragment();
-      }
+    auto* out = reinterpret_cast<uint8_t*>(dst);
+    const size_t wanted = frames * kFrameBytes;
+    size_t done = std::min(Carried(), wanted);
+    if (done > 0) {
+      std::memcpy(out, carry_.data() + carryUsed_, done);
+      carryUsed_ += done;
     }
-    return done;
-  }
-
-  // Makes the next fragment with samples the current one; false when none has arrived.
-  bool PeekNext() {
-    for (;;) {
+    while (done < wanted && !failed_) {
       const void* data = nullptr;
       size_t bytes = 0;
+      if (!PeekNext(data, bytes)) {
+        break;
+      }
+      const size_t usable = bytes - bytes % kFrameBytes;
+      const size_t now = std::min(usable, wanted - done);
+      std::memcpy(out + done, data, now);
+      done += now;
+      const auto* rest = static_cast<const uint8_t*>(data) + now;
+      carry_.assign(rest, rest + (usable - now));
+      carryUsed_ = 0;
+      // Dropped before the lock is let go, never kept peeked: libpulse holds a peeked block
+      // until it is dropped, and when the connection ends or the server takes its shared
+      // memory back, the main loop's thread waits for every such block with the loop's lock
+      // held. A fragment still peeked then could never be dropped (that needs the lock, and a
+      // failed stream refuses it), and the reader, and whoever interrupts or closes it, would
+      // wait for that lock for good.
+      pa_stream_drop(stream_);
+    }
+    return done / kFrameBytes;
+  }
+
+  // Peeks the next fragment with samples; false when none has arrived or the stream failed.
+  // The caller drops it before it lets the lock go.
+  bool PeekNext(const void*& data, size_t& bytes) {
+    for (;;) {
       if (pa_stream_peek(stream_, &data, &bytes) < 0) {
         failed_ = true;
         return false;
@@ -163,30 +177,20 @@ class PulseSource final : public FrameSource {
       if (bytes == 0) {
         return false;
       }
-      if (data == nullptr || bytes < kFrameBytes) {
-        pa_stream_drop(stream_);  // a hole in the stream carries no samples
-        continue;
+      if (data != nullptr && bytes >= kFrameBytes) {
+        return true;
       }
-      fragment_ = static_cast<const uint8_t*>(data);
-      fragmentBytes_ = bytes;
-      used_ = 0;
-      return true;
+      pa_stream_drop(stream_);  // a hole in the stream carries no samples
     }
-  }
-
-  void DropFragment() {
-    pa_stream_drop(stream_);
-    fragment_ = nullptr;
-    fragmentBytes_ = 0;
-    used_ = 0;
   }
 
   void DropAll() {
-    if (fragment_ != nullptr) {
-      DropFragment();
-    }
-    while (!failed_ && PeekNext()) {
-      DropFragment();
+    carry_.clear();
+    carryUsed_ = 0;
+    const void* data = nullptr;
+    size_t bytes = 0;
+    while (PeekNext(data, bytes)) {
+      pa_stream_drop(stream_);
     }
   }
 
@@ -194,9 +198,9 @@ class PulseSource final : public FrameSource {
   pa_stream* stream_;
   const uint32_t rate_;
   const size_t backlogBytes_;
-  const uint8_t* fragment_ = nullptr;  // peeked, not yet dropped
-  size_t fragmentBytes_ = 0;
-  size_t used_ = 0;
+  // The part of the last fragment that its read had no room for, taken first by the next read.
+  std::vector<uint8_t> carry_;
+  size_t carryUsed_ = 0;
   size_t wantedBytes_ = 0;    // what a waiting Read asks for; 0 while none waits
   bool interrupted_ = false;  // the reader is wanted back; the next wait ends at once
   bool failed_ = false;
