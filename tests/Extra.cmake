@@ -187,6 +187,7 @@ if(NOT VS_SANITIZE AND NOT VS_FUZZ)
     ${PROJECT_SOURCE_DIR}/tools/render/FrameNames.cpp
     ${PROJECT_SOURCE_DIR}/tools/render/StagedOutputs.cpp
     ${PROJECT_SOURCE_DIR}/tools/render/StagingFiles.cpp
+    ${PROJECT_SOURCE_DIR}/src/state/WriteAll.cpp
     ${PROJECT_SOURCE_DIR}/src/display/Surface.cpp
     ${PROJECT_SOURCE_DIR}/src/display/SurfaceMemory.cpp
     ${PROJECT_SOURCE_DIR}/src/display/PixelParts.cpp

@@ -4,6 +4,7 @@
 #include "settings/InPlaceWrite.h"
 #include "settings/SignalsHeldBack.h"
 #include "state/FileDescriptor.h"
+#include "state/WriteAll.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,20 +17,6 @@
 
 namespace vscope {
 namespace {
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const auto written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
 
 std::string DirectoryOf(const std::string& path) {
   const auto slash = path.rfind('/');

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "render/StagingFiles.h"
+#include "state/WriteAll.h"
 
 namespace vscope {
 namespace {
@@ -25,17 +26,7 @@ const char* SignalName(int signo) {
 
 // Straight to the descriptor: the thread that drew a progress line may hold stderr's lock.
 void WriteLine(const std::string& line) {
-  size_t done = 0;
-  while (done < line.size()) {
-    const ssize_t n = write(STDERR_FILENO, line.data() + done, line.size() - done);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      return;
-    }
-    done += static_cast<size_t>(n);
-  }
+  WriteAll(STDERR_FILENO, line);
 }
 
 }  // namespace

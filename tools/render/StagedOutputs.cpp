@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "render/StagingFiles.h"
+#include "state/WriteAll.h"
 
 namespace vscope {
 namespace {
@@ -64,24 +65,6 @@ std::optional<std::string> Destination(const std::string& path, std::string& des
   return std::nullopt;
 }
 
-bool WriteAll(int fd, std::span<const char> bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      if (n == 0) {
-        errno = EIO;
-      }
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 StagedOutputs::~StagedOutputs() {
@@ -102,7 +85,7 @@ std::optional<std::string> StagedOutputs::Stage(const std::string& path,
     return Failure(path, errno);
   }
   // Flushed to the disk before the rename, so the name never points at a file still empty.
-  const bool written = WriteAll(fd, bytes) && fsync(fd) == 0;
+  const bool written = WriteAll(fd, std::string_view(bytes.data(), bytes.size())) && fsync(fd) == 0;
   const int writeError = errno;
   const bool closed = close(fd) == 0;
   if (!written || !closed) {

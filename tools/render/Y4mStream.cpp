@@ -6,25 +6,10 @@
 #include <cstring>
 #include <string_view>
 
+#include "state/WriteAll.h"
+
 namespace vscope {
 namespace {
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      if (n == 0) {
-        errno = EIO;
-      }
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
 
 constexpr std::string_view kFrameMark = "FRAME\n";
 
