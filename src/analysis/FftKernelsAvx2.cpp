@@ -17,28 +17,8 @@ namespace {
 
 #define VS_AVX2 __attribute__((target("avx2")))
 
-VS_AVX2 inline __m256d Load4(const float* p) {
-  return _mm256_cvtps_pd(_mm_loadu_ps(p));
-}
-VS_AVX2 inline void Store4(float* p, __m256d v) {
-  _mm_storeu_ps(p, _mm256_cvtpd_ps(v));
-}
-
-// Butterflies on positions at..at+3 and at+half..at+half+3 of one channel.
-VS_AVX2 inline void Butterfly4(FftChannel c, int32_t at, int32_t half, __m256d ur, __m256d ui) {
-  float* re = c.re + at;
-  float* im = c.im + at;
-  const __m256d ar = Load4(re);
-  const __m256d ai = Load4(im);
-  const __m256d br = Load4(re + half);
-  const __m256d bi = Load4(im + half);
-  const __m256d tr = _mm256_sub_pd(_mm256_mul_pd(br, ur), _mm256_mul_pd(bi, ui));
-  const __m256d ti = _mm256_add_pd(_mm256_mul_pd(bi, ur), _mm256_mul_pd(br, ui));
-  Store4(re + half, _mm256_sub_pd(ar, tr));
-  Store4(im + half, _mm256_sub_pd(ai, ti));
-  Store4(re, _mm256_add_pd(ar, tr));
-  Store4(im, _mm256_add_pd(ai, ti));
-}
+#define VS_FOUR_LANES VS_AVX2
+#include "analysis/FftFourLanes.h"
 
 VS_AVX2 void Stage4(FftChannel c, const double* wr, const double* wi, int32_t n, int32_t half) {
   if (half == 4) {
