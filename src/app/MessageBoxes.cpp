@@ -2,6 +2,8 @@
 
 #include <QMessageBox>
 
+#include "app/OwnTitleBar.h"
+
 namespace vscope {
 namespace {
 
@@ -10,6 +12,7 @@ class Desktop final : public MessageBoxes {
   void Show(QWidget* parent, const QString& caption, const QString& text, Kind kind) override {
     QMessageBox box(kind == Kind::Error ? QMessageBox::Critical : QMessageBox::NoIcon, caption,
                     text, QMessageBox::Ok, parent);
+    KeepOnlyTheCloseButton(&box);
     box.exec();
   }
 };

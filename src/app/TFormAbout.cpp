@@ -11,6 +11,7 @@
 
 #include "app/Fonts.h"
 #include "app/FormPlacement.h"
+#include "app/OwnTitleBar.h"
 #include "app/ProgramIcon.h"
 #include "display/EmbeddedAssets.h"
 #include "display/JpegDecoder.h"
@@ -85,6 +86,7 @@ TFormAbout::TFormAbout()
   BtnOK->setDefault(true);
   BtnOK->setFocus();
   connect(BtnOK, &QPushButton::clicked, this, &TFormAbout::BtnOKClick);
+  KeepOnlyTheCloseButton(this);
 }
 
 void TFormAbout::ShowModeless() {

@@ -12,6 +12,7 @@
 #include "app/Fonts.h"
 #include "app/FormPlacement.h"
 #include "app/MessageBoxes.h"
+#include "app/OwnTitleBar.h"
 #include "capture/engine/DeviceSelection.h"
 
 namespace vscope {
@@ -100,6 +101,7 @@ TFormSettings::TFormSettings(ScopeState& state, RecordingService& service, Messa
   connect(ChBoxDCoffset, &QCheckBox::clicked, this, &TFormSettings::ChBoxDCoffsetClick);
   connect(ChBoxSyncro1, &QCheckBox::clicked, this, &TFormSettings::ChBoxSyncro1Click);
   connect(ChBoxSyncro2, &QCheckBox::clicked, this, &TFormSettings::ChBoxSyncro2Click);
+  KeepOnlyTheCloseButton(this);
 }
 
 void TFormSettings::ShowModeless() {

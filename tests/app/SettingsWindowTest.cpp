@@ -13,6 +13,7 @@
 #include <QWindow>
 
 #include "AppFixture.h"
+#include "app/OwnTitleBar.h"
 #include "capture/FakeBackend.h"
 #include "capture/backends/sim/SimBackend.h"
 
@@ -44,12 +45,16 @@ TEST_F(SettingsWindow, StartsWithDeviceZeroAndTheFormsTicks) {
 
 // Settings and the message boxes ask their title bars for a close box and nothing else.
 TEST_F(SettingsWindow, OnlyACloseBoxHereAndOnTheMessageBoxes) {
+  // Here the window manager draws the title bar from the flags: no frameless window with a
+  // bar of our own, which only Wayland needs.
   const auto closeOnly = [](Qt::WindowFlags flags) {
     return flags.testFlag(Qt::WindowCloseButtonHint) &&
            !flags.testFlag(Qt::WindowMinimizeButtonHint) &&
-           !flags.testFlag(Qt::WindowMaximizeButtonHint);
+           !flags.testFlag(Qt::WindowMaximizeButtonHint) &&
+           !flags.testFlag(Qt::FramelessWindowHint);
   };
   EXPECT_TRUE(closeOnly(settings->windowFlags()));
+  EXPECT_EQ(TitleBarOf(settings.get()), nullptr);
   ASSERT_NE(settings->windowHandle(), nullptr);
   EXPECT_TRUE(closeOnly(settings->windowHandle()->flags()));
   Qt::WindowFlags box;

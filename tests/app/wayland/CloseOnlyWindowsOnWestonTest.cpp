@@ -1,0 +1,144 @@
+// Settings, About and the message boxes shown natively on a real Wayland compositor (weston,
+// headless): Qt's own decoration, which always has maximise and minimise, stays away; each
+// window carries a title bar of ours with one button, the compositor shows exactly what the
+// window drew, and the button and Escape close as before.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+#include <functional>
+
+#include "AppFixture.h"
+#include "WestonSession.h"
+#include "app/OwnTitleBar.h"
+#include "capture/backends/sim/SimBackend.h"
+
+namespace vscope::testing {
+namespace {
+
+// Where `image` lies on `screen` pixel for pixel, if anywhere.
+bool ShownSomewhere(const QImage& screen, const QImage& image) {
+  std::vector<QPoint> samples;
+  for (int y = 0; y < image.height(); y += 7) {
+    for (int x = 0; x < image.width(); x += 5) {
+      samples.emplace_back(x, y);
+    }
+  }
+  for (int top = 0; top + image.height() <= screen.height(); ++top) {
+    for (int left = 0; left + image.width() <= screen.width(); ++left) {
+      bool match = true;
+      for (const QPoint& p : samples) {
+        if (screen.pixel(left + p.x(), top + p.y()) != image.pixel(p)) {
+          match = false;
+          break;
+        }
+      }
+      if (match && screen.copy(left, top, image.width(), image.height()) == image) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+class CloseOnlyWindowsOnWeston : public AppFixture {
+ protected:
+  void SetUp() override {
+    if (const QString problem = CompositorProblem(); !problem.isEmpty()) {
+      GTEST_SKIP() << "no test compositor: " << problem.toStdString();
+    }
+    Create(CreateSimBackend());
+  }
+
+  // Qt made no frame of its own, the window's bar has one button and hides none of the
+  // window's controls, and the compositor shows the window as it drew itself.
+  static void ExpectOnlyOurBar(QWidget* window) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QTest::qWait(300);
+    EXPECT_EQ(window->windowHandle()->frameMargins(), QMargins());
+    const OwnTitleBar* bar = TitleBarOf(window);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->findChildren<QAbstractButton*>().size(), 1);
+    EXPECT_EQ(bar->geometry(), QRect(0, 0, window->width(), bar->height()));
+    for (const QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (child != bar && !child->testAttribute(Qt::WA_TransparentForMouseEvents) &&
+          child->isVisible()) {
+        EXPECT_GE(child->y(), bar->height()) << child->metaObject()->className();
+      }
+    }
+    const auto screen = Screenshot();
+    ASSERT_TRUE(screen) << "weston-screenshooter took no screenshot";
+    const QImage drawn = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(ShownSomewhere(*screen, drawn));
+  }
+};
+
+TEST_F(CloseOnlyWindowsOnWeston, SettingsAndAboutShowOneCloseButtonThatCloses) {
+  for (QWidget* window :
+       {static_cast<QWidget*>(settings.get()), static_cast<QWidget*>(about.get())}) {
+    SCOPED_TRACE(window->windowTitle().toStdString());
+    window == settings.get() ? settings->ShowModeless() : about->ShowModeless();
+    ExpectOnlyOurBar(window);
+    if (const OwnTitleBar* bar = TitleBarOf(window)) {
+      QTest::mouseClick(bar->CloseButton(), Qt::LeftButton);
+    }
+    EXPECT_FALSE(window->isVisible());
+  }
+  // Below the bar the form keeps its own coordinates.
+  ASSERT_NE(TitleBarOf(settings.get()), nullptr);
+  EXPECT_EQ(settings->BtnOK->geometry(),
+            QRect(132, 146 + TitleBarOf(settings.get())->height(), 69, 25));
+}
+
+// The message boxes are modal and end their own event loop when closed either way.
+TEST_F(CloseOnlyWindowsOnWeston, MessageBoxShowsOneCloseButtonAndClosesByItAndByEscape) {
+  main->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+  const std::vector<std::pair<const char*, std::function<void(QWidget*)>>> ways = {
+      {"close button",
+       [](QWidget* box) {
+         if (const OwnTitleBar* bar = TitleBarOf(box)) {
+           QTest::mouseClick(bar->CloseButton(), Qt::LeftButton);
+         }
+       }},
+      {"Escape", [](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); }},
+  };
+  for (const auto& [name, close] : ways) {
+    SCOPED_TRACE(name);
+    bool checked = false;
+    bool forced = false;
+    // A box that did not close is closed here, so that the test fails rather than hangs.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+      if (auto* still = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        forced = true;
+        still->done(0);
+      }
+    });
+    QTimer::singleShot(0, [&, close = close] {
+      QWidget* box = QApplication::activeModalWidget();
+      ASSERT_NE(box, nullptr);
+      EXPECT_TRUE(box->isModal());
+      ExpectOnlyOurBar(box);
+      checked = true;
+      guard.start(3000);
+      close(box);
+    });
+    DesktopMessageBoxes().Show(main.get(), QStringLiteral("Vantor Scope"),
+                               QStringLiteral("Unsuitable Audio Device!"),
+                               MessageBoxes::Kind::Information);
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(forced);
+  }
+}
+
+}  // namespace
+}  // namespace vscope::testing
