@@ -9,6 +9,11 @@
 #   wayland-server.sh fixture DIR   the same, but a compositor that cannot start is no failure:
 #                                   the tests read why and skip
 #   wayland-server.sh stop DIR      stop it
+#   wayland-server.sh start-seat DIR, fixture-seat DIR
+#                                   the same with a seat: weston's X11 backend on an Xvfb of
+#                                   its own, whose display DIR/display names, so that input
+#                                   sent to that X server (xdotool) reaches the clients as a
+#                                   user's pointer and keyboard would
 #   wayland-server.sh env DIR       print the environment a client needs (for eval)
 #
 # start ends with DIR/status holding "ok" or the reason the compositor could not start; stop
@@ -31,6 +36,7 @@ client_env() {
 stop_server() {
   local dir=$1
   stop_pid_file "$dir/weston.pid" weston
+  stop_pid_file "$dir/xvfb.pid" Xvfb
   [ ! -f "$dir/status" ] || echo stopped >"$dir/status"
 }
 
@@ -62,7 +68,12 @@ focus-animation=none
 background-color=0xff404040
 panel-position=none
 INI
-  XDG_RUNTIME_DIR="$dir/run" weston --backend=headless-backend.so --use-pixman \
+  local backend=--backend=headless-backend.so
+  if [ "$SEAT" = yes ]; then
+    start_x_server "$dir"
+    backend=--backend=x11-backend.so
+  fi
+  DISPLAY=${XVFB_DISPLAY:-} XDG_RUNTIME_DIR="$dir/run" weston "$backend" --use-pixman \
     --width=1024 --height=768 --socket="$SOCKET" --idle-time=0 --config="$dir/weston.ini" \
     --shell=desktop-shell.so --debug --log="$dir/weston.log" </dev/null >/dev/null 2>&1 &
   echo $! >"$dir/weston.pid"
@@ -70,6 +81,21 @@ INI
     refuse "weston opened no socket within ${DEADLINE_SECONDS}s (see $dir/weston.log)"
   echo ok >"$STATUS"
   echo "$SERVER_KIND running in $dir" >&2
+}
+
+# The X server under a compositor with a seat. Xvfb picks a free display and names it, so
+# parallel runs do not collide.
+start_x_server() {
+  local dir=$1
+  command -v Xvfb >/dev/null || refuse "Xvfb is not installed"
+  command -v xdotool >/dev/null || refuse "xdotool is not installed"
+  rm -f "$dir/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" </dev/null \
+    >"$dir/xvfb.log" 2>&1 &
+  echo $! >"$dir/xvfb.pid"
+  wait_for test -s "$dir/display" || refuse "Xvfb named no display (see $dir/xvfb.log)"
+  XVFB_DISPLAY=:$(tr -dc '0-9' <"$dir/display")
+  echo "$XVFB_DISPLAY" >"$dir/display"
 }
 
 # Ends a start that failed: the compositor is stopped, the reason goes to the status file, and
@@ -83,7 +109,13 @@ refuse() {
 
 [ $# -eq 2 ] || { echo "usage: $0 start|fixture|stop|env DIR" >&2; exit 2; }
 REFUSAL_STATUS=1
+SEAT=no
 case $1 in
+  start-seat | fixture-seat)
+    SEAT=yes
+    [ "$1" = start-seat ] || REFUSAL_STATUS=0
+    start_server "$2"
+    ;;
   start) start_server "$2" ;;
   fixture)
     REFUSAL_STATUS=0
