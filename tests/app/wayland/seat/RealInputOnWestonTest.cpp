@@ -109,6 +109,34 @@ TEST_F(RealInputOnWeston, DraggingTheBarMovesSettingsAndItsButtonClosesIt) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return !settings->isVisible(); }, 3000));
 }
 
+// Settings keeps its resizable border without a frame around it: its edges hand the resize
+// to the compositor.
+TEST_F(RealInputOnWeston, DraggingTheCornerResizesSettings) {
+  settings->ShowModeless();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(settings.get()));
+  const auto at = Locate(settings.get());
+  ASSERT_TRUE(at);
+  const QSize before = settings->size();
+
+  // A corner with room on the output to pull it outwards (the pointer stops at the output's
+  // edges).
+  const QRect shown(*at, before);
+  const bool right = shown.right() + 60 < 1024;
+  const bool bottom = shown.bottom() + 60 < 768;
+  const QPoint corner(right ? shown.right() - 1 : shown.left() + 1,
+                      bottom ? shown.bottom() - 1 : shown.top() + 1);
+  const QPoint outwards(right ? 4 : -4, bottom ? 3 : -3);
+  MovePointer(corner);
+  SendInput({QStringLiteral("mousedown"), QStringLiteral("1")});
+  QTest::qWait(200);
+  for (int step = 1; step <= 10; ++step) {
+    MovePointer(corner + outwards * step);
+  }
+  SendInput({QStringLiteral("mouseup"), QStringLiteral("1")});
+  EXPECT_TRUE(QTest::qWaitFor([&] { return settings->size() == before + QSize(40, 30); }, 3000))
+      << settings->width() << " x " << settings->height();
+}
+
 // The message boxes stay modal and end their own event loop when closed either way.
 TEST_F(RealInputOnWeston, MessageBoxClosesByEscapeAndByItsCloseButton) {
   main->show();
