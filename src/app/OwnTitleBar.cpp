@@ -37,6 +37,7 @@ Qt::Edges EdgesAt(const QWidget* window, const QPoint& at) {
   return edges;
 }
 
+// For at least one edge.
 Qt::CursorShape CursorFor(Qt::Edges edges) {
   const bool horizontal = edges & (Qt::LeftEdge | Qt::RightEdge);
   const bool vertical = edges & (Qt::TopEdge | Qt::BottomEdge);
@@ -45,10 +46,23 @@ Qt::CursorShape CursorFor(Qt::Edges edges) {
         edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge);
     return falling ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
   }
-  if (horizontal) {
-    return Qt::SizeHorCursor;
+  return horizontal ? Qt::SizeHorCursor : Qt::SizeVerCursor;
+}
+
+// The pointer's shape over `window` at `at`: the resize arrows along its edges.
+void ShapePointer(QWidget* window, const QPoint& at) {
+  const Qt::Edges edges = EdgesAt(window, at);
+  if (!edges) {
+    window->unsetCursor();
+    return;
   }
-  return vertical ? Qt::SizeVerCursor : Qt::ArrowCursor;
+  window->setCursor(CursorFor(edges));
+}
+
+// Hands a press at `at` on a resizable window's edge to the compositor's resize.
+bool ResizeFrom(QWidget* window, const QPoint& at) {
+  const Qt::Edges edges = EdgesAt(window, at);
+  return edges && window->windowHandle() && window->windowHandle()->startSystemResize(edges);
 }
 
 }  // namespace
@@ -67,16 +81,16 @@ OwnTitleBar::OwnTitleBar(QWidget* window) : QWidget(window) {
   connect(close_, &QToolButton::clicked, window, &QWidget::close);
 
   // A frameless window has no edge of its own against what lies behind it.
-  auto* outline = new QFrame(window);
-  outline->setObjectName(QStringLiteral("OwnTitleBarOutline"));
-  outline->setFrameStyle(QFrame::Box | QFrame::Plain);
-  outline->setForegroundRole(QPalette::Mid);
-  outline->setAttribute(Qt::WA_TransparentForMouseEvents);
-  outline->lower();
+  outline_ = new QFrame(window);
+  outline_->setFrameStyle(QFrame::Box | QFrame::Plain);
+  outline_->setForegroundRole(QPalette::Mid);
+  outline_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  outline_->lower();
 
   window->installEventFilter(this);
-  // The resize cursor along the edges follows the pointer without a button held.
-  window->setMouseTracking(window->minimumSize() != window->maximumSize());
+  // The resize arrows along the edges follow the pointer without a button held.
+  window->setMouseTracking(true);
+  setMouseTracking(true);
 }
 
 QSize OwnTitleBar::sizeHint() const {
@@ -97,8 +111,17 @@ void OwnTitleBar::paintEvent(QPaintEvent*) {
 }
 
 void OwnTitleBar::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && window()->windowHandle()) {
+  // The bar covers the window's top edge, which still resizes.
+  if (event->button() == Qt::LeftButton &&
+      !ResizeFrom(window(), mapTo(window(), event->position().toPoint())) &&
+      window()->windowHandle()) {
     window()->windowHandle()->startSystemMove();
+  }
+}
+
+void OwnTitleBar::mouseMoveEvent(QMouseEvent* event) {
+  if (event->buttons() == Qt::NoButton) {
+    ShapePointer(window(), mapTo(window(), event->position().toPoint()));
   }
 }
 
@@ -114,10 +137,7 @@ bool OwnTitleBar::eventFilter(QObject* watched, QEvent* event) {
       const QSize button = close_->sizeHint();
       close_->setGeometry(owner->width() - kPadding - button.width(),
                           (height - 1 - button.height()) / 2, button.width(), button.height());
-      if (auto* outline = owner->findChild<QFrame*>(QStringLiteral("OwnTitleBarOutline"),
-                                                    Qt::FindDirectChildrenOnly)) {
-        outline->setGeometry(owner->rect());
-      }
+      outline_->setGeometry(owner->rect());
       break;
     }
     case QEvent::WindowTitleChange:
@@ -126,15 +146,13 @@ bool OwnTitleBar::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseMove: {
       const auto* mouse = static_cast<QMouseEvent*>(event);
       if (mouse->buttons() == Qt::NoButton) {
-        owner->setCursor(CursorFor(EdgesAt(owner, mouse->position().toPoint())));
+        ShapePointer(owner, mouse->position().toPoint());
       }
       break;
     }
     case QEvent::MouseButtonPress: {
       const auto* mouse = static_cast<QMouseEvent*>(event);
-      const Qt::Edges edges = EdgesAt(owner, mouse->position().toPoint());
-      if (mouse->button() == Qt::LeftButton && edges && owner->windowHandle()) {
-        owner->windowHandle()->startSystemResize(edges);
+      if (mouse->button() == Qt::LeftButton && ResizeFrom(owner, mouse->position().toPoint())) {
         return true;
       }
       break;

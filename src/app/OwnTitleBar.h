@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QFrame;
 class QToolButton;
 
 namespace vscope {
@@ -22,10 +23,12 @@ class OwnTitleBar : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QToolButton* close_ = nullptr;
+  QFrame* outline_ = nullptr;  // around the whole window
 };
 
 // True on the platforms where Qt draws the title bars itself (Wayland).
