@@ -102,8 +102,9 @@ QSize OwnTitleBar::sizeHint() const {
 void OwnTitleBar::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), palette().color(QPalette::Button));
+  // The window's outline goes on round the bar, and a line parts the bar from the content.
   painter.setPen(palette().color(QPalette::Mid));
-  painter.drawLine(0, height() - 1, width() - 1, height() - 1);
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
   painter.setPen(palette().color(QPalette::ButtonText));
   const QRect text(kPadding * 2, 0, close_->x() - kPadding * 3, height() - 1);
   painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
