@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QWindow>
+#include <algorithm>
 
 namespace vscope {
 namespace {
@@ -173,8 +174,8 @@ void KeepOnlyTheCloseButton(QWidget* window) {
     return;
   }
   const QList<QWidget*> content = window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-  // Qt drops the frameless hint from flags that also ask for a customised title bar, so the
-  // bar's hints go: the window draws the bar itself.
+  // Qt drops the frameless hint from flags that also ask for a customised title bar. Those
+  // hints have nothing left to say once the window draws its own bar.
   window->setWindowFlags(window->windowType() | Qt::FramelessWindowHint);
   auto* bar = new OwnTitleBar(window);
   const int height = bar->sizeHint().height();
