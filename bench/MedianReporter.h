@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vscope {
@@ -16,10 +17,26 @@ namespace vscope {
 // shared machine it is less disturbed by other work than the wall-clock time.
 class MedianReporter : public benchmark::ConsoleReporter {
  public:
-  using ConsoleReporter::ConsoleReporter;
+  // With `showRuns` false the table shows only the aggregates of the repetitions (mean,
+  // median ...), while every run still counts for the medians.
+  explicit MedianReporter(OutputOptions options, bool showRuns = true)
+      : ConsoleReporter(options), showRuns_(showRuns) {}
+
+  // The machine and library once, however many times the benchmarks run.
+  bool ReportContext(const Context& context) override {
+    if (contextShown_) {
+      return true;
+    }
+    contextShown_ = true;
+    return ConsoleReporter::ReportContext(context);
+  }
 
   void ReportRuns(const std::vector<Run>& reports) override {
+    std::vector<Run> shown;
     for (const Run& run : reports) {
+      if (showRuns_ || run.run_type != Run::RT_Iteration) {
+        shown.push_back(run);
+      }
       if (run.error_occurred) {
         continue;
       }
@@ -30,7 +47,9 @@ class MedianReporter : public benchmark::ConsoleReporter {
         medians_[run.run_name.function_name] = run.GetAdjustedCPUTime();
       }
     }
-    ConsoleReporter::ReportRuns(reports);
+    if (!shown.empty()) {
+      ConsoleReporter::ReportRuns(shown);
+    }
   }
 
   // The median over repetitions, or 0 when the benchmark did not run.
@@ -40,14 +59,61 @@ class MedianReporter : public benchmark::ConsoleReporter {
       auto median = medians_.find(name);
       return median == medians_.end() ? 0.0 : median->second;
     }
-    std::vector<double> t = it->second;
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
+    return MedianOf(it->second);
+  }
+
+  // The median over rounds of the ratio of `name`'s time to `reference`'s in the same round:
+  // the k-th repetitions of all benchmarks run in one round, close together in time, so a
+  // round the machine slowed counts once instead of moving one side of a ratio of medians.
+  // The ratio of the medians where the single runs are not at hand; 0 when either did not
+  // run.
+  double MedianRatio(const std::string& name, const std::string& reference) const {
+    auto ours = times_.find(name);
+    auto theirs = times_.find(reference);
+    if (ours == times_.end() || theirs == times_.end() || ours->second.empty() ||
+        ours->second.size() != theirs->second.size()) {
+      const double a = Median(name);
+      const double b = Median(reference);
+      return a > 0.0 && b > 0.0 ? a / b : 0.0;
+    }
+    return MedianOf(Ratios(ours->second, theirs->second));
+  }
+
+  // The lower and the upper quartile of the same ratios (both 0 where the single runs are not
+  // at hand): how far the rounds spread.
+  std::pair<double, double> RatioQuartiles(const std::string& name,
+                                           const std::string& reference) const {
+    auto ours = times_.find(name);
+    auto theirs = times_.find(reference);
+    if (ours == times_.end() || theirs == times_.end() || ours->second.empty() ||
+        ours->second.size() != theirs->second.size()) {
+      return {0.0, 0.0};
+    }
+    std::vector<double> ratios = Ratios(ours->second, theirs->second);
+    std::sort(ratios.begin(), ratios.end());
+    const size_t last = ratios.size() - 1;
+    return {ratios[last / 4], ratios[last - last / 4]};
   }
 
  private:
+  static std::vector<double> Ratios(const std::vector<double>& a, const std::vector<double>& b) {
+    std::vector<double> ratios;
+    for (size_t k = 0; k < a.size(); ++k) {
+      ratios.push_back(a[k] / b[k]);
+    }
+    return ratios;
+  }
+
+  static double MedianOf(std::vector<double> t) {
+    std::sort(t.begin(), t.end());
+    const size_t middle = t.size() / 2;
+    return t.size() % 2 == 1 ? t[middle] : 0.5 * (t[middle - 1] + t[middle]);
+  }
+
   std::map<std::string, std::vector<double>> times_;
   std::map<std::string, double> medians_;
+  bool showRuns_ = true;
+  bool contextShown_ = false;
 };
 
 }  // namespace vscope

@@ -1,6 +1,9 @@
 // The spectrum of both channels against FFTW's single-precision complex transform of the same
 // two inputs, measured side by side at both transform sizes and at every vector width this
 // processor runs (`--widths=sse2,avx2,avx512` picks some). Prints the ratios of the times.
+// Every benchmark runs once in each of 25 rounds (`--rounds=N`), in a new order each round,
+// and a ratio is the median over the rounds of the ratio within one round, so that one run
+// gives a ratio that a shared machine's other work barely moves.
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
@@ -9,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +20,7 @@
 
 #include "BenchWidths.h"
 #include "MedianReporter.h"
+#include "Rounds.h"
 #include "analysis/SpectrumWidth.h"
 #include "state/ScopeState.h"
 
@@ -103,35 +108,50 @@ std::string Name(FftWidth width, int32_t n) {
 
 int main(int argc, char** argv) {
   using namespace vscope;
-  benchmark::Initialize(&argc, argv);
+  DefaultArguments arguments(argc, argv, RoundDefaults);
+  benchmark::Initialize(&arguments.argc(), arguments.argv());
   std::vector<FftWidth> widths;
-  if (!TakeWidthsArgument(argc, argv, widths) ||
-      benchmark::ReportUnrecognizedArguments(argc, argv)) {
+  int rounds = 25;
+  if (!TakeWidthsArgument(arguments.argc(), arguments.argv(), widths) ||
+      !TakeRoundsArgument(arguments.argc(), arguments.argv(), rounds) ||
+      benchmark::ReportUnrecognizedArguments(arguments.argc(), arguments.argv())) {
     return 1;
   }
-  // Registered size by size, so each size's widths and FFTW run one right after the other.
+  std::vector<std::function<void()>> registrations;
   for (int32_t n : Sizes) {
     for (FftWidth width : widths) {
-      benchmark::RegisterBenchmark(Name(width, n).c_str(), BM_ComputeSpectrum, n, width);
+      registrations.emplace_back([n, width] {
+        benchmark::RegisterBenchmark(Name(width, n).c_str(), BM_ComputeSpectrum, n, width);
+      });
     }
-    benchmark::RegisterBenchmark(Name(FftwName, n).c_str(), BM_Fftw, n);
+    registrations.emplace_back(
+        [n] { benchmark::RegisterBenchmark(Name(FftwName, n).c_str(), BM_Fftw, n); });
   }
-  // Colours only on a terminal, so that a saved log stays readable.
+  // Colours only on a terminal, so that a saved log stays readable. The single runs of the
+  // rounds go into the figures below, not into the table.
   MedianReporter reporter(isatty(STDOUT_FILENO) != 0 ? benchmark::ConsoleReporter::OO_Defaults
-                                                     : benchmark::ConsoleReporter::OO_Tabular);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+                                                     : benchmark::ConsoleReporter::OO_Tabular,
+                          false);
+  std::printf("%d rounds ...\n", rounds);
+  std::fflush(stdout);
+  RunRounds(rounds, registrations, reporter);
   benchmark::Shutdown();
   fftwf_cleanup();
 
-  std::printf("\nBoth channels, median CPU time per call, and its ratio to FFTW's:\n");
-  std::printf("%-7s %-7s %12s %12s %8s\n", "points", "width", "ours (us)", "FFTW (us)", "ratio");
+  std::printf(
+      "\nBoth channels, median CPU time per call, and the median of its ratios to FFTW's"
+      " in the same round:\n");
+  std::printf("%-7s %-7s %12s %12s %8s   %s\n", "points", "width", "ours (us)", "FFTW (us)",
+              "ratio", "middle half of the rounds' ratios");
   for (int32_t n : Sizes) {
     const double fftw = reporter.Median(Name(FftwName, n));
     for (FftWidth width : widths) {
       const double ours = reporter.Median(Name(width, n));
-      if (ours > 0.0 && fftw > 0.0) {
-        std::printf("%-7d %-7s %12.2f %12.2f %8.2f\n", n, FftWidthName(width), ours * 1e-3,
-                    fftw * 1e-3, ours / fftw);
+      const double ratio = reporter.MedianRatio(Name(width, n), Name(FftwName, n));
+      const auto [low, high] = reporter.RatioQuartiles(Name(width, n), Name(FftwName, n));
+      if (ratio > 0.0) {
+        std::printf("%-7d %-7s %12.2f %12.2f %8.2f   %.2f to %.2f\n", n, FftWidthName(width),
+                    ours * 1e-3, fftw * 1e-3, ratio, low, high);
       }
     }
   }
