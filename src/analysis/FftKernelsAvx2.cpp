@@ -5,17 +5,17 @@
 #include "analysis/FftKernelsWide.h"
 
 // The four-lane loops: the plain loop's arithmetic on four independent butterflies (or bins)
-// at once, built for AVX2 alone, so they run on the many processors that have it without
-// AVX-512. Only separate multiplies, adds and subtracts: the instruction set is chosen without
-// FMA and contraction is off, so nothing fuses. Each vector operation and each conversion
-// between float and double rounds exactly like its scalar form, so the lanes give the bits the
-// plain loop gives.
+// at once, built for AVX2 (with FMA) alone, so they run on the many processors that have it
+// without AVX-512. Every product is rounded on its own: contraction is off, and the multiply-add
+// unit only adds, through Sum4 and Difference4 (a product with exactly 1.0 fuses nothing).
+// Each vector operation and each conversion between float and double rounds exactly like its
+// scalar form, so the lanes give the bits the plain loop gives.
 
 namespace vscope {
 namespace avx2 {
 namespace {
 
-#define VS_AVX2 __attribute__((target("avx2")))
+#define VS_AVX2 __attribute__((target("avx2,fma")))
 
 #define VS_FOUR_LANES VS_AVX2
 #include "analysis/FftFourLanes.h"
@@ -57,17 +57,17 @@ VS_AVX2 void LastStage4(float* re, float* im, const double* wr, const double* wi
     const __m256d ai = Load4(sumIm + j);
     const __m256d br = Load4(sumRe + j + half);
     const __m256d bi = Load4(sumIm + j + half);
-    const __m256d tr = _mm256_sub_pd(_mm256_mul_pd(br, ur), _mm256_mul_pd(bi, ui));
-    const __m256d ti = _mm256_add_pd(_mm256_mul_pd(bi, ur), _mm256_mul_pd(br, ui));
+    const __m256d tr = Difference4(_mm256_mul_pd(br, ur), _mm256_mul_pd(bi, ui));
+    const __m256d ti = Sum4(_mm256_mul_pd(bi, ur), _mm256_mul_pd(br, ui));
     Store4(sumRe + j + half, _mm256_sub_pd(ar, tr));
     Store4(sumIm + j + half, _mm256_sub_pd(ai, ti));
-    const __m128 scaledRe = _mm_mul_ps(_mm256_cvtpd_ps(_mm256_add_pd(ar, tr)), factor);
-    const __m128 scaledIm = _mm_mul_ps(_mm256_cvtpd_ps(_mm256_add_pd(ai, ti)), factor);
+    const __m128 scaledRe = _mm_mul_ps(_mm256_cvtpd_ps(Sum4(ar, tr)), factor);
+    const __m128 scaledIm = _mm_mul_ps(_mm256_cvtpd_ps(Sum4(ai, ti)), factor);
     _mm_storeu_ps(re + j, scaledRe);
     _mm_storeu_ps(im + j, scaledIm);
     const __m256d r = _mm256_cvtps_pd(scaledRe);
     const __m256d i = _mm256_cvtps_pd(scaledIm);
-    Store4(mag + j, _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(i, i), _mm256_mul_pd(r, r))));
+    Store4(mag + j, _mm256_sqrt_pd(Sum4(_mm256_mul_pd(i, i), _mm256_mul_pd(r, r))));
   }
   const int32_t scaled = j;
   for (; j < half; j += 4) {

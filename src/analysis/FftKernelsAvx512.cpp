@@ -19,7 +19,7 @@ namespace vscope {
 namespace avx512 {
 namespace {
 
-#define VS_WIDE __attribute__((target("avx512f")))
+#define VS_WIDE __attribute__((target("avx512f,fma")))
 
 // --- Four lanes: AVX, for the stage too short for eight ---
 
