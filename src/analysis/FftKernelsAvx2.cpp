@@ -114,11 +114,11 @@ VS_AVX2 inline void FirstStages16(const int16_t* in, float* re, float* im, __m25
   const __m256d tr = _mm256_mul_pd(br, ur);
   const __m256d ti = _mm256_mul_pd(br, ui);
   const __m256 twiddled =
-      _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(_mm256_add_pd(dr, tr))),
+      _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(Sum4(dr, tr))),
                            _mm256_cvtpd_ps(_mm256_sub_pd(dr, tr)), 1);
   // Rounding is symmetric, so 0 - ti rounds to the negated sum, except that it gives +0 where
   // the sum is a zero of either sign: just what 0 - sum gives in float.
-  const __m128 sumIm = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_setzero_pd(), ti));
+  const __m128 sumIm = _mm256_cvtpd_ps(Sum4(_mm256_setzero_pd(), ti));
   const __m128 differenceIm = _mm_sub_ps(_mm_setzero_ps(), sumIm);
   const __m256 twiddledIm = _mm256_insertf128_ps(_mm256_castps128_ps256(sumIm), differenceIm, 1);
   // Group g's positions are (plain sum, twiddled sum, plain difference, twiddled difference)
