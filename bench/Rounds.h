@@ -2,9 +2,9 @@
 
 // Side-by-side figures that hold on a shared machine: every benchmark runs once a round, for a
 // short while, in a new order each round, and the rounds repeat. A spell of other work on the
-// machine then slows the benchmarks of one round alike, and a ratio taken within each round
-// and then the median over the rounds barely moves, where the ratio of two series run one
-// after the other moves with whatever ran beside each series.
+// machine then touches a few rounds of every benchmark, and the median over the rounds passes
+// over them, where a series of repetitions run one after the other would take the whole spell
+// into one benchmark's figure and none of it into the next one's.
 
 #include <benchmark/benchmark.h>
 
@@ -51,8 +51,8 @@ class DefaultArguments {
   int argc_ = 0;
 };
 
-// One round's share of time per benchmark: thousands of calls, and a run of every width at
-// both sizes in about half a minute.
+// One round's share of time per benchmark: hundreds of calls and more, and a run of every
+// width at both sizes in about half a minute.
 inline const std::vector<std::string> RoundDefaults = {"--benchmark_min_time=0.05"};
 
 // Takes `--rounds=N` (1 and up) out of the arguments; `rounds` keeps its value where none is
