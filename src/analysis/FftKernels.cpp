@@ -117,12 +117,8 @@ void ReversedQuarters(const int32_t* source, const int16_t* in1, const int16_t* 
 
 }  // namespace
 
-void BitReversedCopy(FftWidth width, const int32_t* source, const int16_t* in1, const int16_t* in2,
-                     int16_t* out1, int16_t* out2, int32_t n) {
-  if (width == FftWidth::Avx512) {
-    avx512::BitReversedCopy(source, in1, in2, out1, out2, n);
-    return;
-  }
+void BitReversedCopy(const int32_t* source, const int16_t* in1, const int16_t* in2, int16_t* out1,
+                     int16_t* out2, int32_t n) {
   ReversedQuarters(source, in1, in2, out1, out2, n);
 }
 
