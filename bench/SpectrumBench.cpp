@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -126,6 +127,12 @@ double Seconds(int calls, F&& f) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The machine's load average over the last minute, or -1 where it is not known.
+double LoadAverage() {
+  double load = -1.0;
+  return getloadavg(&load, 1) == 1 ? load : -1.0;
+}
+
 double MedianOf(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values.empty() ? 0.0 : values[values.size() / 2];
@@ -209,7 +216,9 @@ int main(int argc, char** argv) {
                           false);
   std::printf("%d rounds ...\n", rounds);
   std::fflush(stdout);
+  const double loadBefore = LoadAverage();
   RunRounds(rounds, registrations, reporter);
+  const double loadAfter = LoadAverage();
   benchmark::Shutdown();
   fftwf_cleanup();
 
@@ -233,5 +242,9 @@ int main(int argc, char** argv) {
                   ratios[last - last / 4]);
     }
   }
+  // Other work on the machine has been seen to slow FFTW's transforms more than ours, so that
+  // a ratio measured on a busy machine comes out lower than on a quiet one, turns or not; the
+  // load says which kind of run this was.
+  std::printf("Load average (1 min) %.2f at the start, %.2f at the end.\n", loadBefore, loadAfter);
   return 0;
 }
