@@ -7,7 +7,9 @@
 // only what the last traces covered. These tones are loud, so their traces cover most of each
 // plot; a quieter input leaves more of the plots alone. The frame runs at every vector width of
 // the transform this processor has (`--widths=sse2,avx2,avx512` picks some), the others at the
-// width the program would choose.
+// width the program would choose. Every benchmark runs once in each of 15 rounds (`--rounds=N`),
+// in a new order each round, and the figures are medians over the rounds, so that a spell of
+// other work on a shared machine moves them little.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -17,12 +19,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "BenchWidths.h"
 #include "MedianReporter.h"
+#include "Rounds.h"
 #include "analysis/FftWidth.h"
 #include "display/ClientPaint.h"
 #include "display/FramePipeline.h"
@@ -139,26 +143,42 @@ std::string Name(FftWidth width) {
 
 int main(int argc, char** argv) {
   using namespace vscope;
-  benchmark::Initialize(&argc, argv);
+  DefaultArguments arguments(argc, argv, RoundDefaults);
+  benchmark::Initialize(&arguments.argc(), arguments.argv());
   std::vector<FftWidth> widths;
-  if (!TakeWidthsArgument(argc, argv, widths) ||
-      benchmark::ReportUnrecognizedArguments(argc, argv)) {
+  int rounds = 15;
+  if (!TakeWidthsArgument(arguments.argc(), arguments.argv(), widths) ||
+      !TakeRoundsArgument(arguments.argc(), arguments.argv(), rounds) ||
+      benchmark::ReportUnrecognizedArguments(arguments.argc(), arguments.argv())) {
     return 1;
   }
+  std::vector<std::function<void()>> registrations;
   for (FftWidth width : widths) {
-    benchmark::RegisterBenchmark(Name(width).c_str(), BM_ProcessFrame, width)
-        ->Unit(benchmark::kMicrosecond);
+    registrations.emplace_back([width] {
+      benchmark::RegisterBenchmark(Name(width).c_str(), BM_ProcessFrame, width)
+          ->Unit(benchmark::kMicrosecond);
+    });
   }
-  benchmark::RegisterBenchmark(WithoutSpectrumName.c_str(), BM_ProcessFrameWithoutSpectrum)
-      ->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("BM_ProcessFrameCopyingBitmaps", BM_ProcessFrameCopyingBitmaps)
-      ->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("BM_ProcessFrameClearingWholePlots",
-                               BM_ProcessFrameClearingWholePlots)
-      ->Unit(benchmark::kMicrosecond);
+  registrations.emplace_back([] {
+    benchmark::RegisterBenchmark(WithoutSpectrumName.c_str(), BM_ProcessFrameWithoutSpectrum)
+        ->Unit(benchmark::kMicrosecond);
+  });
+  registrations.emplace_back([] {
+    benchmark::RegisterBenchmark("BM_ProcessFrameCopyingBitmaps", BM_ProcessFrameCopyingBitmaps)
+        ->Unit(benchmark::kMicrosecond);
+  });
+  registrations.emplace_back([] {
+    benchmark::RegisterBenchmark("BM_ProcessFrameClearingWholePlots",
+                                 BM_ProcessFrameClearingWholePlots)
+        ->Unit(benchmark::kMicrosecond);
+  });
+  // Every round's runs go into the medians below; the table shows none of them.
   MedianReporter reporter(isatty(STDOUT_FILENO) != 0 ? benchmark::ConsoleReporter::OO_Defaults
-                                                     : benchmark::ConsoleReporter::OO_Tabular);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+                                                     : benchmark::ConsoleReporter::OO_Tabular,
+                          false);
+  std::printf("%d rounds ...\n", rounds);
+  std::fflush(stdout);
+  RunRounds(rounds, registrations, reporter);
   benchmark::Shutdown();
 
   const double without = reporter.Median(WithoutSpectrumName);
@@ -172,6 +192,14 @@ int main(int argc, char** argv) {
   }
   if (without > 0.0) {
     std::printf("%-8s %8.1f us\n", "without spectrum", without);
+  }
+  const char* const others[][2] = {{"BM_ProcessFrameCopyingBitmaps", "with bitmaps copied"},
+                                   {"BM_ProcessFrameClearingWholePlots", "clearing whole plots"}};
+  for (const auto& [name, label] : others) {
+    const double frame = reporter.Median(name);
+    if (frame > 0.0) {
+      std::printf("%-8s %8.1f us\n", label, frame);
+    }
   }
   return 0;
 }

@@ -16,21 +16,42 @@ namespace vscope {
 // shared machine it is less disturbed by other work than the wall-clock time.
 class MedianReporter : public benchmark::ConsoleReporter {
  public:
-  using ConsoleReporter::ConsoleReporter;
+  // With `showRuns` false the table shows only the aggregates of repetitions (mean, median
+  // ...), while every run still counts for the medians.
+  explicit MedianReporter(OutputOptions options, bool showRuns = true)
+      : ConsoleReporter(options), showRuns_(showRuns) {}
+
+  // The machine and library once, however many times the benchmarks are run.
+  bool ReportContext(const Context& context) override {
+    if (contextShown_) {
+      return true;
+    }
+    contextShown_ = true;
+    return ConsoleReporter::ReportContext(context);
+  }
 
   void ReportRuns(const std::vector<Run>& reports) override {
+    std::vector<Run> shown;
     for (const Run& run : reports) {
+      if (showRuns_ || run.run_type != Run::RT_Iteration) {
+        shown.push_back(run);
+      }
       if (run.error_occurred) {
         continue;
       }
       // With --benchmark_report_aggregates_only only the aggregates arrive.
       if (run.run_type == Run::RT_Iteration) {
         times_[run.run_name.function_name].push_back(run.GetAdjustedCPUTime());
+        for (const auto& [counter, value] : run.counters) {
+          counters_[run.run_name.function_name + " " + counter].push_back(value.value);
+        }
       } else if (run.aggregate_name == "median") {
         medians_[run.run_name.function_name] = run.GetAdjustedCPUTime();
       }
     }
-    ConsoleReporter::ReportRuns(reports);
+    if (!shown.empty()) {
+      ConsoleReporter::ReportRuns(shown);
+    }
   }
 
   // The median over repetitions, or 0 when the benchmark did not run.
@@ -45,9 +66,18 @@ class MedianReporter : public benchmark::ConsoleReporter {
     return t[t.size() / 2];
   }
 
+  // A counter's value in each single run of the benchmark, in the order they ran.
+  std::vector<double> CounterValues(const std::string& name, const std::string& counter) const {
+    auto it = counters_.find(name + " " + counter);
+    return it == counters_.end() ? std::vector<double>{} : it->second;
+  }
+
  private:
   std::map<std::string, std::vector<double>> times_;
   std::map<std::string, double> medians_;
+  std::map<std::string, std::vector<double>> counters_;
+  bool showRuns_ = true;
+  bool contextShown_ = false;
 };
 
 }  // namespace vscope

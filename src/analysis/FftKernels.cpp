@@ -73,45 +73,53 @@ void Magnitudes2(const float* re, const float* im, float* mag, int32_t count) {
   }
 }
 
-// The bit-reversed copy of one channel, four samples a load. Reversing q + n / 2, q + n / 4
+// Eight rows of four samples, row k from in + offset[k], transposed into eight samples for
+// each of four quarters of `out`, `quarter` apart: sample i of every row goes to quarter
+// (0, 2, 1, 3)[i], row k to position k of it.
+inline void TransposeRows(const int16_t* in, const int32_t* offset, int16_t* out, int32_t quarter) {
+  const auto row = [&](int32_t k) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + offset[k]));
+  };
+  // Sample i of row k, after each round: (k0 i0 k1 i0 ...) in pairs, then fours.
+  const __m128i w0 = _mm_unpacklo_epi16(row(0), row(1));
+  const __m128i w1 = _mm_unpacklo_epi16(row(2), row(3));
+  const __m128i w2 = _mm_unpacklo_epi16(row(4), row(5));
+  const __m128i w3 = _mm_unpacklo_epi16(row(6), row(7));
+  const __m128i x0 = _mm_unpacklo_epi32(w0, w1);  // samples 0 and 1 of rows 0..3
+  const __m128i x1 = _mm_unpackhi_epi32(w0, w1);  // samples 2 and 3 of rows 0..3
+  const __m128i x2 = _mm_unpacklo_epi32(w2, w3);
+  const __m128i x3 = _mm_unpackhi_epi32(w2, w3);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi64(x0, x2));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * quarter), _mm_unpackhi_epi64(x0, x2));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + quarter), _mm_unpacklo_epi64(x1, x3));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * quarter), _mm_unpackhi_epi64(x1, x3));
+}
+
+// The bit-reversed copy of both channels, four samples a load. Reversing q + n / 2, q + n / 4
 // and q + 3n / 4 for q < n / 4 sets the lowest, the second lowest and both bits of q's
 // reversal, so the four samples that go to those positions and to q lie side by side from
-// source[q] on (the window extends past every one). Eight such loads are transposed into
-// eight samples for each of the four quarters.
-void ReversedQuarters(const int32_t* source, const int16_t* in, int16_t* out, int32_t n) {
+// source[q] on (the window extends past every one). For q a multiple of 8, the reversals of
+// q + k, k < 8, set only the top three bits beyond q's: their samples lie at fixed distances
+// from source[q], so one look-up serves eight loads in each channel. Eight such loads are
+// transposed into eight samples for each of the four quarters.
+void ReversedQuarters(const int32_t* source, const int16_t* in1, const int16_t* in2, int16_t* out1,
+                      int16_t* out2, int32_t n) {
   const int32_t quarter = n / 4;
+  const int32_t eighth = n / 8;
+  // The top three bits of k reversed, in eighths: 0, 4, 2, 6, 1, 5, 3, 7.
+  const int32_t offset[8] = {0,      4 * eighth, 2 * eighth, 6 * eighth,
+                             eighth, 5 * eighth, 3 * eighth, 7 * eighth};
   for (int32_t q = 0; q < quarter; q += 8) {
-    __m128i v[8];
-    for (int32_t k = 0; k < 8; ++k) {
-      v[k] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + source[q + k]));
-    }
-    // Sample i of load k, after each round: (k0 i0 k1 i0 ...) in pairs, then fours.
-    const __m128i w0 = _mm_unpacklo_epi16(v[0], v[1]);
-    const __m128i w1 = _mm_unpacklo_epi16(v[2], v[3]);
-    const __m128i w2 = _mm_unpacklo_epi16(v[4], v[5]);
-    const __m128i w3 = _mm_unpacklo_epi16(v[6], v[7]);
-    const __m128i x0 = _mm_unpacklo_epi32(w0, w1);  // samples 0 and 1 of loads 0..3
-    const __m128i x1 = _mm_unpackhi_epi32(w0, w1);  // samples 2 and 3 of loads 0..3
-    const __m128i x2 = _mm_unpacklo_epi32(w2, w3);
-    const __m128i x3 = _mm_unpackhi_epi32(w2, w3);
-    int16_t* to = out + 1 + q;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi64(x0, x2));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 2 * quarter), _mm_unpackhi_epi64(x0, x2));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + quarter), _mm_unpacklo_epi64(x1, x3));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 3 * quarter), _mm_unpackhi_epi64(x1, x3));
+    TransposeRows(in1 + source[q], offset, out1 + 1 + q, quarter);
+    TransposeRows(in2 + source[q], offset, out2 + 1 + q, quarter);
   }
 }
 
 }  // namespace
 
-void BitReversedCopy(FftWidth width, const int32_t* source, const int16_t* in1, const int16_t* in2,
-                     int16_t* out1, int16_t* out2, int32_t n) {
-  if (width == FftWidth::Avx512) {
-    avx512::BitReversedCopy(source, in1, in2, out1, out2, n);
-    return;
-  }
-  ReversedQuarters(source, in1, out1, n);
-  ReversedQuarters(source, in2, out2, n);
+void BitReversedCopy(const int32_t* source, const int16_t* in1, const int16_t* in2, int16_t* out1,
+                     int16_t* out2, int32_t n) {
+  ReversedQuarters(source, in1, in2, out1, out2, n);
 }
 
 void FirstStage(const int16_t* in, FftChannel c, int32_t n) {

@@ -12,9 +12,11 @@ struct FftChannel {
   float* im;
 };
 
-// out[1 + q] = in[source[q]] for q = 0..n - 1, for both channels.
-void BitReversedCopy(FftWidth width, const int32_t* source, const int16_t* in1, const int16_t* in2,
-                     int16_t* out1, int16_t* out2, int32_t n);
+// out[1 + q] = in[source[q]] for q = 0..n - 1, for both channels. The same at every width: on
+// processors with AVX-512 too, loads of four neighbours and transposes beat gathering single
+// samples.
+void BitReversedCopy(const int32_t* source, const int16_t* in1, const int16_t* in2, int16_t* out1,
+                     int16_t* out2, int32_t n);
 
 // The first stage straight from the bit-reversed samples: its twiddle is exactly 1 + 0i and
 // its inputs are integers, so its sums and differences are exact. Imaginary parts become 0.

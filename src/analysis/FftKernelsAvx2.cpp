@@ -5,17 +5,17 @@
 #include "analysis/FftKernelsWide.h"
 
 // The four-lane loops: the plain loop's arithmetic on four independent butterflies (or bins)
-// at once, built for AVX2 alone, so they run on the many processors that have it without
-// AVX-512. Only separate multiplies, adds and subtracts: the instruction set is chosen without
-// FMA and contraction is off, so nothing fuses. Each vector operation and each conversion
-// between float and double rounds exactly like its scalar form, so the lanes give the bits the
-// plain loop gives.
+// at once, built for AVX2 (with FMA) alone, so they run on the many processors that have it
+// without AVX-512. Every product is rounded on its own: contraction is off, and the multiply-add
+// unit only adds, through Sum4 and Difference4 (a product with exactly 1.0 fuses nothing).
+// Each vector operation and each conversion between float and double rounds exactly like its
+// scalar form, so the lanes give the bits the plain loop gives.
 
 namespace vscope {
 namespace avx2 {
 namespace {
 
-#define VS_AVX2 __attribute__((target("avx2")))
+#define VS_AVX2 __attribute__((target("avx2,fma")))
 
 #define VS_FOUR_LANES VS_AVX2
 #include "analysis/FftFourLanes.h"
@@ -57,17 +57,17 @@ VS_AVX2 void LastStage4(float* re, float* im, const double* wr, const double* wi
     const __m256d ai = Load4(sumIm + j);
     const __m256d br = Load4(sumRe + j + half);
     const __m256d bi = Load4(sumIm + j + half);
-    const __m256d tr = _mm256_sub_pd(_mm256_mul_pd(br, ur), _mm256_mul_pd(bi, ui));
-    const __m256d ti = _mm256_add_pd(_mm256_mul_pd(bi, ur), _mm256_mul_pd(br, ui));
+    const __m256d tr = Difference4(_mm256_mul_pd(br, ur), _mm256_mul_pd(bi, ui));
+    const __m256d ti = Sum4(_mm256_mul_pd(bi, ur), _mm256_mul_pd(br, ui));
     Store4(sumRe + j + half, _mm256_sub_pd(ar, tr));
     Store4(sumIm + j + half, _mm256_sub_pd(ai, ti));
-    const __m128 scaledRe = _mm_mul_ps(_mm256_cvtpd_ps(_mm256_add_pd(ar, tr)), factor);
-    const __m128 scaledIm = _mm_mul_ps(_mm256_cvtpd_ps(_mm256_add_pd(ai, ti)), factor);
+    const __m128 scaledRe = _mm_mul_ps(_mm256_cvtpd_ps(Sum4(ar, tr)), factor);
+    const __m128 scaledIm = _mm_mul_ps(_mm256_cvtpd_ps(Sum4(ai, ti)), factor);
     _mm_storeu_ps(re + j, scaledRe);
     _mm_storeu_ps(im + j, scaledIm);
     const __m256d r = _mm256_cvtps_pd(scaledRe);
     const __m256d i = _mm256_cvtps_pd(scaledIm);
-    Store4(mag + j, _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(i, i), _mm256_mul_pd(r, r))));
+    Store4(mag + j, _mm256_sqrt_pd(Sum4(_mm256_mul_pd(i, i), _mm256_mul_pd(r, r))));
   }
   const int32_t scaled = j;
   for (; j < half; j += 4) {
@@ -90,6 +90,11 @@ VS_AVX2 void LastStage4(float* re, float* im, const double* wr, const double* wi
 // trivial, and with the zero imaginary parts the formula's other products are zeros that
 // change no result, signs of zero included: the outputs are d + d'·Re w and d - d'·Re w, and
 // 0 + d'·Im w and 0 - d'·Im w, rounded to float. Four groups fill one vector.
+// Swaps the middle two 64-bit elements.
+VS_AVX2 inline __m256 InOrder(__m256 pairs) {
+  return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(pairs), 0xD8));
+}
+
 VS_AVX2 inline void FirstStages16(const int16_t* in, float* re, float* im, __m256d ur, __m256d ui) {
   const __m256i samples = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
   // pmaddwd over neighbouring pairs: with (1, 1) it gives their sums, with (1, -1) their
@@ -97,42 +102,34 @@ VS_AVX2 inline void FirstStages16(const int16_t* in, float* re, float* im, __m25
   const __m256i s = _mm256_madd_epi16(samples, _mm256_set1_epi32(0x00010001));
   const __m256i d =
       _mm256_madd_epi16(samples, _mm256_set1_epi32(static_cast<int32_t>(0xFFFF0001u)));
-  // The four groups' s + s' and s - s', then their d and d' each in one 128-bit half.
-  const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
-  const __m256i sums = _mm256_permutevar8x32_epi32(_mm256_hadd_epi32(s, s), order);
-  const __m256i differences = _mm256_permutevar8x32_epi32(_mm256_hsub_epi32(s, s), order);
+  // The four groups' s + s' in the lower half and their s - s' in the upper, as floats.
+  const __m256i sumsAndDifferences = _mm256_permutevar8x32_epi32(
+      _mm256_blend_epi32(_mm256_hadd_epi32(s, s), _mm256_hsub_epi32(s, s), 0xCC),
+      _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
+  const __m256 plain = _mm256_cvtepi32_ps(sumsAndDifferences);
+  // The groups' d and d', each in one 128-bit half.
   const __m256i evenOdd = _mm256_permutevar8x32_epi32(d, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
   const __m256d dr = _mm256_cvtepi32_pd(_mm256_castsi256_si128(evenOdd));
   const __m256d br = _mm256_cvtepi32_pd(_mm256_extracti128_si256(evenOdd, 1));
   const __m256d tr = _mm256_mul_pd(br, ur);
   const __m256d ti = _mm256_mul_pd(br, ui);
-  const __m256d zero = _mm256_setzero_pd();
-  const __m128 plainSum = _mm_cvtepi32_ps(_mm256_castsi256_si128(sums));
-  const __m128 plainDifference = _mm_cvtepi32_ps(_mm256_castsi256_si128(differences));
-  const __m128 sumRe = _mm256_cvtpd_ps(_mm256_add_pd(dr, tr));
-  const __m128 differenceRe = _mm256_cvtpd_ps(_mm256_sub_pd(dr, tr));
-  const __m128 none = _mm_setzero_ps();
+  const __m256 twiddled =
+      _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(Sum4(dr, tr))),
+                           _mm256_cvtpd_ps(_mm256_sub_pd(dr, tr)), 1);
   // Rounding is symmetric, so 0 - ti rounds to the negated sum, except that it gives +0 where
   // the sum is a zero of either sign: just what 0 - sum gives in float.
-  const __m128 sumIm = _mm256_cvtpd_ps(_mm256_add_pd(zero, ti));
-  const __m128 differenceIm = _mm_sub_ps(none, sumIm);
-  // Group g's positions are (plainSum, sum, plainDifference, difference) of lane g.
-  const __m128 reLow = _mm_unpacklo_ps(plainSum, sumRe);
-  const __m128 reLow2 = _mm_unpacklo_ps(plainDifference, differenceRe);
-  const __m128 reHigh = _mm_unpackhi_ps(plainSum, sumRe);
-  const __m128 reHigh2 = _mm_unpackhi_ps(plainDifference, differenceRe);
-  _mm_storeu_ps(re, _mm_movelh_ps(reLow, reLow2));
-  _mm_storeu_ps(re + 4, _mm_movehl_ps(reLow2, reLow));
-  _mm_storeu_ps(re + 8, _mm_movelh_ps(reHigh, reHigh2));
-  _mm_storeu_ps(re + 12, _mm_movehl_ps(reHigh2, reHigh));
-  const __m128 imLow = _mm_unpacklo_ps(none, sumIm);
-  const __m128 imLow2 = _mm_unpacklo_ps(none, differenceIm);
-  const __m128 imHigh = _mm_unpackhi_ps(none, sumIm);
-  const __m128 imHigh2 = _mm_unpackhi_ps(none, differenceIm);
-  _mm_storeu_ps(im, _mm_movelh_ps(imLow, imLow2));
-  _mm_storeu_ps(im + 4, _mm_movehl_ps(imLow2, imLow));
-  _mm_storeu_ps(im + 8, _mm_movelh_ps(imHigh, imHigh2));
-  _mm_storeu_ps(im + 12, _mm_movehl_ps(imHigh2, imHigh));
+  const __m128 sumIm = _mm256_cvtpd_ps(Sum4(_mm256_setzero_pd(), ti));
+  const __m128 differenceIm = _mm_sub_ps(_mm_setzero_ps(), sumIm);
+  const __m256 twiddledIm = _mm256_insertf128_ps(_mm256_castps128_ps256(sumIm), differenceIm, 1);
+  // Group g's positions are (plain sum, twiddled sum, plain difference, twiddled difference)
+  // of lane g of each half. Interleaving gives the pairs of groups 0, 1 and of 2, 3 with the
+  // sums' pairs in the lower half and the differences' in the upper; swapping the middle
+  // 64-bit elements puts them in position order.
+  const __m256 zero = _mm256_setzero_ps();
+  _mm256_storeu_ps(re, InOrder(_mm256_unpacklo_ps(plain, twiddled)));
+  _mm256_storeu_ps(re + 8, InOrder(_mm256_unpackhi_ps(plain, twiddled)));
+  _mm256_storeu_ps(im, InOrder(_mm256_unpacklo_ps(zero, twiddledIm)));
+  _mm256_storeu_ps(im + 8, InOrder(_mm256_unpackhi_ps(zero, twiddledIm)));
 }
 
 VS_AVX2 void FirstStages(const int16_t* in, FftChannel c, const double* wr, const double* wi,

@@ -19,7 +19,7 @@ namespace vscope {
 namespace avx512 {
 namespace {
 
-#define VS_WIDE __attribute__((target("avx512f")))
+#define VS_WIDE __attribute__((target("avx512f,fma")))
 
 // --- Four lanes: AVX, for the stage too short for eight ---
 
@@ -160,26 +160,7 @@ VS_WIDE void FirstStages(const int16_t* in, FftChannel c, const double* wr, cons
   }
 }
 
-// Sixteen samples at a time: each lane reads the 32 bits starting at its sample (the window
-// extends far past every source position) and keeps the low 16, which on this little-endian
-// processor are the sample.
-VS_WIDE void BitReversedCopy16(const int32_t* source, const int16_t* in1, const int16_t* in2,
-                               int16_t* out1, int16_t* out2, int32_t n) {
-  for (int32_t q = 0; q < n; q += 16) {
-    const __m512i from = _mm512_loadu_si512(source + q);
-    const __m512i a = _mm512_i32gather_epi32(from, in1, 2);
-    const __m512i b = _mm512_i32gather_epi32(from, in2, 2);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out1 + 1 + q), _mm512_cvtepi32_epi16(a));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out2 + 1 + q), _mm512_cvtepi32_epi16(b));
-  }
-}
-
 }  // namespace
-
-VS_WIDE void BitReversedCopy(const int32_t* source, const int16_t* in1, const int16_t* in2,
-                             int16_t* out1, int16_t* out2, int32_t n) {
-  BitReversedCopy16(source, in1, in2, out1, out2, n);
-}
 
 VS_WIDE void FirstTwoStages(const int16_t* in, FftChannel c, const double* twiddleRe,
                             const double* twiddleIm, int32_t n) {

@@ -21,8 +21,6 @@ void LastStageScaledMagnitudes(FftChannel c, const double* twiddleRe, const doub
 }  // namespace avx2
 
 namespace avx512 {
-void BitReversedCopy(const int32_t* source, const int16_t* in1, const int16_t* in2, int16_t* out1,
-                     int16_t* out2, int32_t n);
 void FirstTwoStages(const int16_t* in, FftChannel c, const double* twiddleRe,
                     const double* twiddleIm, int32_t n);
 // Stages spanning 4 positions and more.

@@ -36,13 +36,16 @@ std::optional<FftWidth> FftWidthNamed(std::string_view name) {
 
 std::string FftWidthMissing(FftWidth width) {
   // The checks include the operating system's saving of the wider registers.
+  // The wider loops also add on the multiply-add unit, which every processor with either set
+  // has in practice; one without it runs the narrower loops.
+  static const bool fma = __builtin_cpu_supports("fma");
   static const bool avx2 = __builtin_cpu_supports("avx2");
   static const bool avx512 = __builtin_cpu_supports("avx512f");
-  if (width == FftWidth::Avx2 && !avx2) {
-    return "this processor has no AVX2";
+  if (width == FftWidth::Avx2 && !(avx2 && fma)) {
+    return avx2 ? "this processor has AVX2 but no FMA" : "this processor has no AVX2";
   }
-  if (width == FftWidth::Avx512 && !avx512) {
-    return "this processor has no AVX-512";
+  if (width == FftWidth::Avx512 && !(avx512 && fma)) {
+    return avx512 ? "this processor has AVX-512 but no FMA" : "this processor has no AVX-512";
   }
   return {};
 }

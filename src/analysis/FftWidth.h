@@ -7,11 +7,12 @@
 namespace vscope {
 
 // The vector width the transform's loops run at. Every width gives the same bits: each lane
-// does the double-precision arithmetic of the plain loop, in the same order, with no fused
-// multiply-add, and stores round to float exactly where the plain loop does.
+// does the double-precision arithmetic of the plain loop, in the same order, with every product
+// rounded on its own (the wider widths add on the multiply-add unit, but only with a factor of
+// exactly 1), and stores round to float exactly where the plain loop does.
 enum class FftWidth {
   Sse2,    // two doubles a vector, on every x86-64
-  Avx2,    // four doubles a vector, where the processor has it
+  Avx2,    // four doubles a vector, where the processor has it (and FMA)
   Avx512,  // eight doubles a vector, where the processor has it
 };
 

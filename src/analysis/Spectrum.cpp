@@ -28,7 +28,7 @@ void ComputeSpectrum(ScopeState& s, FftWidth width) {
 
   // Window positions 1..n in bit-reversed order into positions 1..n of FftIn1 and FftIn2, by
   // copying so that the windows themselves stay as they are.
-  BitReversedCopy(width, t.source.data(), s.Ch1Samples.data(), s.Ch2Samples.data(), s.FftIn1.data(),
+  BitReversedCopy(t.source.data(), s.Ch1Samples.data(), s.Ch2Samples.data(), s.FftIn1.data(),
                   s.FftIn2.data(), n);
   // Bins 0..FftBins scaled by 2/n, moved down one position so that position b holds bin b.
   // n is a power of two, so multiplying by 2/n gives exactly what doubling and dividing by n
