@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -51,7 +52,10 @@ class InterruptedRender : public ::testing::Test {
                    ToneFrames(60 * 44100, {.period = 97.3, .amplitude = 9000},
                               {.period = 31.1, .amplitude = 5000}));
   }
-  static fs::path Recording() { return fs::temp_directory_path() / "vscope-interrupted.wav"; }
+  // One per process: ctest runs this suite's tests side by side, and each removes its own.
+  static fs::path Recording() {
+    return fs::temp_directory_path() / ("vscope-interrupted-" + std::to_string(getpid()) + ".wav");
+  }
   static void TearDownTestSuite() { fs::remove(Recording()); }
   TempDir dir;
 };
