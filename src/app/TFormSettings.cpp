@@ -86,6 +86,7 @@ TFormSettings::TFormSettings(ScopeState& state, RecordingService& service, Messa
     CmbBoxInDev->addItem(QString::fromStdString(name));
   }
   CmbBoxInDev->setEditText(QString::fromStdString(list.text));
+  ShowNameFromItsStart();
 
   // Every choice the user makes in the list, also of the entry already shown; the program's
   // own selections do not come this way.
@@ -134,9 +135,19 @@ void TFormSettings::CmbBoxInDevChange(int index) {
     const QSignalBlocker blocker(CmbBoxInDev);
     CmbBoxInDev->setCurrentIndex(*change.selectIndex);
   }
+  // Not while the user types (index -1 with nothing selected): the cursor is theirs then.
+  if (index >= 0 || change.selectIndex) {
+    ShowNameFromItsStart();
+  }
   if (change.caption && setMainCaption_) {
     setMainCaption_(QString::fromStdString(*change.caption));
   }
+}
+
+// A device name longer than the box would otherwise show its end, the edit's cursor being
+// left after the text; its start is what tells devices apart.
+void TFormSettings::ShowNameFromItsStart() {
+  CmbBoxInDev->lineEdit()->setCursorPosition(0);
 }
 
 void TFormSettings::BtnOKClick() {

@@ -47,6 +47,8 @@ class TFormSettings : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
+  void ShowNameFromItsStart();
+
   ScopeState& s_;
   RecordingService& service_;
   MessageBoxes& messages_;

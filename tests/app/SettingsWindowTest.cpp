@@ -35,6 +35,7 @@ class SettingsWindow : public AppFixture {
 TEST_F(SettingsWindow, StartsWithDeviceZeroAndTheFormsTicks) {
   ASSERT_EQ(settings->CmbBoxInDev->count(), 3);
   EXPECT_EQ(settings->CmbBoxInDev->currentText(), QStringLiteral("Simulated Signal Generator"));
+  EXPECT_EQ(settings->CmbBoxInDev->lineEdit()->cursorPosition(), 0) << "shown from its start";
   EXPECT_TRUE(settings->CmbBoxInDev->isEnabled());
   EXPECT_TRUE(settings->ChBoxSyncro1->isChecked());
   EXPECT_FALSE(settings->ChBoxSyncro2->isChecked());
@@ -76,6 +77,7 @@ TEST_F(SettingsWindow, UnsuitableDeviceIsRefusedAndDeviceZeroTakenAgain) {
   ChooseNext();
   EXPECT_EQ(state->DeviceIndex, 1);
   EXPECT_EQ(state->SampleRate, 22050u);
+  EXPECT_EQ(settings->CmbBoxInDev->lineEdit()->cursorPosition(), 0) << "a pick shows its start";
   EXPECT_EQ(main->windowTitle(), QStringLiteral("Kelvane - Simulated Line In 22 kHz"));
   EXPECT_TRUE(messages.shown.empty());
 
@@ -86,6 +88,7 @@ TEST_F(SettingsWindow, UnsuitableDeviceIsRefusedAndDeviceZeroTakenAgain) {
   EXPECT_EQ(state->SampleRate, 44100u);
   EXPECT_EQ(settings->CmbBoxInDev->currentIndex(), 0);
   EXPECT_EQ(settings->CmbBoxInDev->currentText(), QStringLiteral("Simulated Signal Generator"));
+  EXPECT_EQ(settings->CmbBoxInDev->lineEdit()->cursorPosition(), 0);
   EXPECT_EQ(main->windowTitle(), QStringLiteral("Kelvane - Simulated Signal Generator"));
 }
 
