@@ -1,0 +1,196 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "display/Surface.h"
+#include "display/TextPainter.h"
+#include "state/Rounding.h"
+
+// The drawing calls of a surface whose scale is not 1: logical coordinates in, device pixels
+// out, by the rules in Surface.h.
+
+namespace vscope {
+namespace {
+
+// Far beyond any surface, yet small enough that a scaled coordinate keeps well inside 32 bits.
+constexpr int64_t kFarLogical = int64_t{1} << 27;
+constexpr double kMostScale = 8.0;
+
+}  // namespace
+
+void Surface::LineTo(int32_t x, int32_t y) {
+  if (scale_ != 1.0) {
+    ScaledLineTo(x, y);
+    return;
+  }
+  PixelLineTo(x, y);
+}
+
+void Surface::SetScale(double scale) {
+  AdoptScale(scale, originX_, originY_);
+}
+
+void Surface::AdoptScale(double scale, int32_t originX, int32_t originY) {
+  if (!std::isfinite(scale) || scale < 1.0) {
+    scale = 1.0;
+  }
+  scale = std::min(scale, kMostScale);
+  if (scale == 1.0) {
+    originX = 0;
+    originY = 0;
+  }
+  if (scale == scale_ && originX == originX_ && originY == originY_) {
+    return;
+  }
+  scale_ = scale;
+  lineWidth_ = std::max(1, nearest(scale));
+  originX_ = originX;
+  originY_ = originY;
+  shiftX_ = scale == 1.0 ? 0 : DeviceEdge(0, originX, 0);
+  shiftY_ = scale == 1.0 ? 0 : DeviceEdge(0, originY, 0);
+  Resize(logicalWidth_, logicalHeight_);
+}
+
+int32_t Surface::DeviceEdge(int64_t x, int32_t origin, int32_t shift) const {
+  const int64_t v = std::clamp<int64_t>(origin + x, -kFarLogical, kFarLogical);
+  return nearest(static_cast<double>(v) * scale_) - shift;
+}
+
+int32_t Surface::DeviceSpan(int32_t origin, int32_t size) const {
+  return DeviceEdge(size, origin, DeviceEdge(0, origin, 0));
+}
+
+// A solid line is the plain pixel line between the device points of its ends, repeated
+// LineWidth() times one pixel further along its minor axis: as wide at every point.
+void Surface::ScaledLineTo(int32_t x, int32_t y) {
+  const int32_t x0 = penX_;
+  const int32_t y0 = penY_;
+  if (x0 == x && y0 == y) {
+    return;
+  }
+  if (penStyle_ == PenStyle::Dotted) {
+    ScaledDottedLine(x0, y0, x, y);
+  } else {
+    const int32_t fromX = DeviceX(x0);
+    const int32_t fromY = DeviceY(y0);
+    const int32_t toX = DeviceX(x);
+    const int32_t toY = DeviceY(y);
+    const bool xMajor = std::abs(toX - fromX) >= std::abs(toY - fromY);
+    for (int32_t j = 0; j < lineWidth_; ++j) {
+      const int32_t acrossX = xMajor ? 0 : j;
+      const int32_t acrossY = xMajor ? j : 0;
+      penX_ = fromX + acrossX;
+      penY_ = fromY + acrossY;
+      PixelLineTo(toX + acrossX, toY + acrossY);
+    }
+  }
+  penX_ = x;
+  penY_ = y;
+}
+
+// The logical line's pixels, by the same rule as a line at scale 1, in runs of one phase on one
+// minor coordinate; each run covers its pixels' device cells along the line and LineWidth()
+// pixels across it.
+void Surface::ScaledDottedLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  const int64_t dx = int64_t{x1} - x0;
+  const int64_t dy = int64_t{y1} - y0;
+  const bool xMajor = std::abs(dx) >= std::abs(dy);
+  const int64_t a0 = xMajor ? x0 : y0;
+  const int64_t b0 = xMajor ? y0 : x0;
+  const int64_t da = xMajor ? dx : dy;
+  const int64_t db = xMajor ? dy : dx;
+  const int64_t stepA = da > 0 ? 1 : -1;
+  const int64_t stepB = db > 0 ? 1 : -1;
+  const int64_t n = std::abs(da);
+  const int64_t m = std::abs(db);
+  const int64_t bias = db > 0 ? 1 : 0;
+  // Only the pixels whose logical major coordinate can reach the surface.
+  const int64_t limitA = (xMajor ? logicalWidth_ : logicalHeight_) + 1;
+  int64_t first = 0;
+  int64_t last = n - 1;
+  if (stepA > 0) {
+    first = std::max(first, -1 - a0);
+    last = std::min(last, limitA - a0);
+  } else {
+    first = std::max(first, a0 - limitA);
+    last = std::min(last, a0 + 1);
+  }
+  const int32_t origin = xMajor ? originX_ : originY_;
+  const int32_t shift = xMajor ? shiftX_ : shiftY_;
+  const int32_t originB = xMajor ? originY_ : originX_;
+  const int32_t shiftB = xMajor ? shiftY_ : shiftX_;
+  const bool gaps = brushStyle_ == BrushStyle::Solid;
+  struct Run {
+    int64_t lo, hi, b;
+    bool on;
+  };
+  const auto fill = [&](const Run& run) {
+    const int64_t along0 = DeviceEdge(run.lo, origin, shift);
+    const int64_t along1 = DeviceEdge(run.hi + 1, origin, shift);
+    const int64_t across0 = DeviceEdge(run.b, originB, shiftB);
+    const int64_t across1 = across0 + lineWidth_;
+    const Rgb colour = run.on ? penColor_ : brushColor_;
+    if (xMajor) {
+      FillClipped(along0, across0, along1, across1, colour);
+    } else {
+      FillClipped(across0, along0, across1, along1, colour);
+    }
+  };
+  bool open = false;
+  Run run{};
+  for (int64_t i = first; i <= last; ++i) {
+    const bool on = i % 6 < 3;
+    if (!on && !gaps) {
+      continue;
+    }
+    const int64_t a = a0 + stepA * i;
+    const int64_t b = b0 + stepB * ((2 * i * m + n - bias) / (2 * n));
+    if (open && run.on == on && run.b == b && (a == run.lo - 1 || a == run.hi + 1)) {
+      run.lo = std::min(run.lo, a);
+      run.hi = std::max(run.hi, a);
+      continue;
+    }
+    if (open) {
+      fill(run);
+    }
+    run = {a, a, b, on};
+    open = true;
+  }
+  if (open) {
+    fill(run);
+  }
+}
+
+void Surface::ScaledRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  const int64_t l = DeviceX(std::min(x1, x2));
+  const int64_t r = DeviceX(std::max(x1, x2));
+  const int64_t t = DeviceY(std::min(y1, y2));
+  const int64_t b = DeviceY(std::max(y1, y2));
+  if (l == r || t == b) {
+    return;
+  }
+  const int64_t w = lineWidth_;
+  if (brushStyle_ == BrushStyle::Solid) {
+    FillClipped(l + w, t + w, r - w, b - w, brushColor_);
+  }
+  FillClipped(l, t, r, std::min(t + w, b), penColor_);
+  FillClipped(l, std::max(b - w, t), r, b, penColor_);
+  FillClipped(l, t, std::min(l + w, r), b, penColor_);
+  FillClipped(std::max(r - w, l), t, r, b, penColor_);
+}
+
+void Surface::ScaledTextOut(int32_t x, int32_t y, std::string_view text) {
+  const int32_t left = DeviceX(x);
+  const int32_t top = DeviceY(y);
+  const TextExtent extent = textPainter_->MeasureAt(scale_, text);
+  const int64_t right = int64_t{left} + extent.width;
+  const int64_t bottom = int64_t{top} + extent.height;
+  if (brushStyle_ == BrushStyle::Solid) {
+    FillClipped(left, top, right, bottom, brushColor_);
+  }
+  textPainter_->DrawTextAt(scale_, *this, left, top, text, fontColor_);
+  NoteChanged(left, top, right, bottom);
+}
+
+}  // namespace vscope
