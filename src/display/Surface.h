@@ -27,7 +27,8 @@
 // A surface may have a scale s other than 1 (a screen at 150 % or 200 %): the drawing calls
 // then take logical coordinates, the picture at 100 %, and write device pixels, so that the
 // picture is the 100 % one made with the screen's pixels rather than blown up. The rules:
-// - Logical edge x lies on device edge nearest((origin + x) * s) - shift: a logical pixel is
+// - Logical edge x lies on device edge round((origin + x) * s) - shift, halves rounded up
+//   (origin and shift are 0 but for a placed bitmap or a region): a logical pixel is
 //   the device cells between its two edges (1 or 2 wide at 150 %), and a rectangle, a fill or
 //   a copy lands between the device edges of its logical edges.
 // - Every line and outline is LineWidth() = max(1, nearest(s)) device pixels wide along its
@@ -75,6 +76,8 @@ class Surface {
   // The device edge of logical edge x (or y); x itself at scale 1.
   int32_t DeviceX(int32_t x) const { return scale_ == 1.0 ? x : DeviceEdge(x, originX_, shiftX_); }
   int32_t DeviceY(int32_t y) const { return scale_ == 1.0 ? y : DeviceEdge(y, originY_, shiftY_); }
+  // The smallest logical rectangle whose device pixels hold `device`.
+  PixelRect LogicalCover(const PixelRect& device) const;
   // Device pixels across every line and outline.
   int32_t LineWidth() const { return lineWidth_; }
   int32_t LogicalWidth() const { return logicalWidth_; }

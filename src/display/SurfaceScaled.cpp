@@ -54,11 +54,40 @@ void Surface::AdoptScale(double scale, int32_t originX, int32_t originY) {
 
 int32_t Surface::DeviceEdge(int64_t x, int32_t origin, int32_t shift) const {
   const int64_t v = std::clamp<int64_t>(origin + x, -kFarLogical, kFarLogical);
-  return nearest(static_cast<double>(v) * scale_) - shift;
+  const double exact = static_cast<double>(v) * scale_;
+  int32_t edge = nearest(exact);
+  // Halves go up, as Qt rounds a widget's size to device pixels: the window surface then fills
+  // exactly the pixels the screen has for it.
+  if (edge - exact == -0.5) {
+    ++edge;
+  }
+  return edge - shift;
 }
 
 int32_t Surface::DeviceSpan(int32_t origin, int32_t size) const {
   return DeviceEdge(size, origin, DeviceEdge(0, origin, 0));
+}
+
+PixelRect Surface::LogicalCover(const PixelRect& device) const {
+  if (scale_ == 1.0) {
+    return device;
+  }
+  // The edges from their nearest logical ones, moved out until they hold the device edges.
+  PixelRect cover{nearest(device.left / scale_), nearest(device.top / scale_),
+                  nearest(device.right / scale_), nearest(device.bottom / scale_)};
+  while (DeviceX(cover.left) > device.left) {
+    --cover.left;
+  }
+  while (DeviceY(cover.top) > device.top) {
+    --cover.top;
+  }
+  while (DeviceX(cover.right) < device.right) {
+    ++cover.right;
+  }
+  while (DeviceY(cover.bottom) < device.bottom) {
+    ++cover.bottom;
+  }
+  return cover;
 }
 
 // A solid line is the plain pixel line between the device points of its ends, repeated

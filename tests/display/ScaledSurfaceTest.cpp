@@ -29,7 +29,12 @@ int CountPen(const Surface& s, int x0, int y0, int dx, int dy, int n) {
 
 class ScaledSurface : public ::testing::TestWithParam<double> {
  protected:
-  int D(int v) const { return nearest(v * GetParam()); }
+  // The device edge of a logical one: the nearest, halves up.
+  int D(int v) const {
+    const double exact = v * GetParam();
+    const int edge = nearest(exact);
+    return edge - exact == -0.5 ? edge + 1 : edge;
+  }
   int Width() const { return std::max(1, nearest(GetParam())); }
 };
 

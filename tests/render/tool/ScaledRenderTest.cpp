@@ -65,14 +65,14 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"--scale", "1.5", "--sync", "1,2", "--time-base", "3", "--span",
                                  "2", "--frame", "4"},
                                 {1041, 762},
-                                "2ae9f3a03cb5191c0c04367d8d6dc62d5794d39f15704f967821df7212175bb1"},
+                                "f1f01df24853f6158993c02b7e710b1d314beba66b314e3ccc5242eece944984"},
                       ScaledPin{
                           "QuarterMoreOneChannelEachLargerWindow",
                           3,
                           {"--scale", "1.25", "--size", "801x600", "--time-channels", "2",
                            "--spectrum-channels", "1", "--time-amp", "3"},
                           {1001, 750},
-                          "010b1d7a6c26c0e9a984a9eece4b4bfac20b5a38cca5d90c2cb8f364bc92ef57"}),
+                          "b188d587db4d10326ffb86a2779e3c2137b68a181b9488be5a2592524525976f"}),
     [](const auto& param) { return std::string(param.param.label); });
 
 TEST(ScaledRender, ScaleOneIsTheRenderWithoutIt) {
@@ -91,7 +91,12 @@ TEST(ScaledRender, ScaleOneIsTheRenderWithoutIt) {
 // of its length, on the device cells of its logical pixels, 3 logical pixels on and 3 off.
 class ScaledGrid : public ::testing::TestWithParam<double> {
  protected:
-  int D(int64_t logical) const { return nearest(static_cast<double>(logical) * scale); }
+  // The device edge of a logical one: the nearest, halves up.
+  int D(int64_t logical) const {
+    const double exact = static_cast<double>(logical) * scale;
+    const int edge = nearest(exact);
+    return edge - exact == -0.5 ? edge + 1 : edge;
+  }
   bool Is(int x, int y, Rgb colour) const { return (picture.pixel(x, y) & 0xFFFFFFu) == colour; }
   // Where a line drawn across this one lies, which wins there.
   static bool Within(int v, const std::vector<int>& starts, int width) {
