@@ -7,7 +7,8 @@
 // only what the last traces covered. These tones are loud, so their traces cover most of each
 // plot; a quieter input leaves more of the plots alone. The frame runs at every vector width of
 // the transform this processor has (`--widths=sse2,avx2,avx512` picks some), the others at the
-// width the program would choose.
+// width the program would choose, and so does the frame for screens at 150 % and 200 % beside
+// the one at 100 %.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -74,13 +75,16 @@ double ThreadCpuSeconds() {
 
 enum class Plots { InPlace, Copied, ClearedWhole };
 
-void RunFrames(benchmark::State& state, const CheckBoxStates& boxes, Plots plots = Plots::InPlace) {
+void RunFrames(benchmark::State& state, const CheckBoxStates& boxes, Plots plots = Plots::InPlace,
+               double scale = 1.0) {
   const auto frames = MakeFrames();
   auto s = std::make_unique<ScopeState>();
   s->SampleRate = 44100;
   s->SyncCh1 = true;
   SetScaleDefaults(*s);
-  Surface window(694, 508);
+  Surface window;
+  window.SetScale(scale);
+  window.Resize(694, 508);
   PaintClientArea(*s, window, 165, boxes);
   if (plots == Plots::Copied) {
     s->TimeBitmap = Surface(s->TimeBitmap);
@@ -127,6 +131,12 @@ void BM_ProcessFrameClearingWholePlots(benchmark::State& state) {
   RunFrames(state, CheckBoxStates{}, Plots::ClearedWhole);
 }
 
+// The frame for a screen at state.range(0) percent: the same picture with that many more
+// device pixels (the aim at 200 %: at most 1.5 x the frame at 100 %).
+void BM_ProcessFrameAtScale(benchmark::State& state) {
+  RunFrames(state, CheckBoxStates{}, Plots::InPlace, static_cast<double>(state.range(0)) / 100.0);
+}
+
 const std::string FrameName = "BM_ProcessFrame";
 const std::string WithoutSpectrumName = "BM_ProcessFrameWithoutSpectrum";
 
@@ -156,6 +166,11 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("BM_ProcessFrameClearingWholePlots",
                                BM_ProcessFrameClearingWholePlots)
       ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_ProcessFrameAtScale", BM_ProcessFrameAtScale)
+      ->Arg(100)
+      ->Arg(150)
+      ->Arg(200)
+      ->Unit(benchmark::kMicrosecond);
   MedianReporter reporter(isatty(STDOUT_FILENO) != 0 ? benchmark::ConsoleReporter::OO_Defaults
                                                      : benchmark::ConsoleReporter::OO_Tabular);
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -172,6 +187,14 @@ int main(int argc, char** argv) {
   }
   if (without > 0.0) {
     std::printf("%-8s %8.1f us\n", "without spectrum", without);
+  }
+  const double at100 = reporter.Median("BM_ProcessFrameAtScale/100");
+  for (const char* percent : {"150", "200"}) {
+    const double scaled = reporter.Median(std::string("BM_ProcessFrameAtScale/") + percent);
+    if (at100 > 0.0 && scaled > 0.0) {
+      std::printf("at %s %% %8.1f us, %.2f x the frame at 100 %%\n", percent, scaled,
+                  scaled / at100);
+    }
   }
   return 0;
 }

@@ -159,6 +159,7 @@ class Surface {
   int32_t DeviceEdge(int64_t x, int32_t origin, int32_t shift) const;
   int32_t DeviceSpan(int32_t origin, int32_t size) const;
   void ScaledLineTo(int32_t x, int32_t y);
+  bool ThickLineInside(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
   void ScaledDottedLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
   void ScaledRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
   void ScaledTextOut(int32_t x, int32_t y, std::string_view text);
@@ -193,6 +194,15 @@ class Surface {
   int32_t originY_ = 0;
   int32_t shiftX_ = 0;
   int32_t shiftY_ = 0;
+  // The device point of the logical point (x, y) where the last solid line at scale ended.
+  struct PenDevice {
+    bool kept = false;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t deviceX = 0;
+    int32_t deviceY = 0;
+  };
+  PenDevice penDevice_;
   // What changed since the last take: the bounding box always, and the parts as long as every
   // change went through NoteChanged (a line walk only widens the box).
   struct Changes {

@@ -35,6 +35,7 @@ Surface::Surface(const Surface& other)
       originY_(other.originY_),
       shiftX_(other.shiftX_),
       shiftY_(other.shiftY_),
+      penDevice_(other.penDevice_),
       changed_(other.changed_) {
   pixels_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_));
   base_ = pixels_.data();
@@ -82,6 +83,7 @@ Surface& Surface::operator=(Surface&& other) noexcept {
   originY_ = other.originY_;
   shiftX_ = other.shiftX_;
   shiftY_ = other.shiftY_;
+  penDevice_ = other.penDevice_;
   changed_ = other.changed_;
   other.width_ = 0;
   other.height_ = 0;
@@ -157,6 +159,7 @@ Surface Surface::RegionOf(Surface& host, const PixelRect& region) {
     view.originY_ = host.originY_;
     view.shiftX_ = host.shiftX_ + region.left;
     view.shiftY_ = host.shiftY_ + region.top;
+    view.penDevice_ = {};
   }
   view.stride_ = host.stride_;
   view.base_ = host.base_ + static_cast<size_t>(region.top) * static_cast<size_t>(host.stride_) +

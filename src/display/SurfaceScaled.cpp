@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
@@ -49,6 +50,7 @@ void Surface::AdoptScale(double scale, int32_t originX, int32_t originY) {
   originY_ = originY;
   shiftX_ = scale == 1.0 ? 0 : DeviceEdge(0, originX, 0);
   shiftY_ = scale == 1.0 ? 0 : DeviceEdge(0, originY, 0);
+  penDevice_ = {};
   Resize(logicalWidth_, logicalHeight_);
 }
 
@@ -91,7 +93,8 @@ PixelRect Surface::LogicalCover(const PixelRect& device) const {
 }
 
 // A solid line is the plain pixel line between the device points of its ends, repeated
-// LineWidth() times one pixel further along its minor axis: as wide at every point.
+// LineWidth() times one pixel further along its minor axis: as wide at every point. A trace
+// goes on from where its last segment ended, so that point's device position is kept.
 void Surface::ScaledLineTo(int32_t x, int32_t y) {
   const int32_t x0 = penX_;
   const int32_t y0 = penY_;
@@ -101,26 +104,72 @@ void Surface::ScaledLineTo(int32_t x, int32_t y) {
   if (penStyle_ == PenStyle::Dotted) {
     ScaledDottedLine(x0, y0, x, y);
   } else {
-    const int32_t fromX = DeviceX(x0);
-    const int32_t fromY = DeviceY(y0);
+    const bool kept = penDevice_.kept && penDevice_.x == x0 && penDevice_.y == y0;
+    const int32_t fromX = kept ? penDevice_.deviceX : DeviceX(x0);
+    const int32_t fromY = kept ? penDevice_.deviceY : DeviceY(y0);
     const int32_t toX = DeviceX(x);
     const int32_t toY = DeviceY(y);
-    const bool xMajor = std::abs(toX - fromX) >= std::abs(toY - fromY);
-    for (int32_t j = 0; j < lineWidth_; ++j) {
-      const int32_t acrossX = xMajor ? 0 : j;
-      const int32_t acrossY = xMajor ? j : 0;
-      penX_ = fromX + acrossX;
-      penY_ = fromY + acrossY;
-      PixelLineTo(toX + acrossX, toY + acrossY);
+    if (!ThickLineInside(fromX, fromY, toX, toY)) {
+      const bool xMajor = std::abs(int64_t{toX} - fromX) >= std::abs(int64_t{toY} - fromY);
+      for (int32_t j = 0; j < lineWidth_; ++j) {
+        const int32_t acrossX = xMajor ? 0 : j;
+        const int32_t acrossY = xMajor ? j : 0;
+        penX_ = fromX + acrossX;
+        penY_ = fromY + acrossY;
+        PixelLineTo(toX + acrossX, toY + acrossY);
+      }
     }
+    penDevice_ = {true, x, y, toX, toY};
   }
   penX_ = x;
   penY_ = y;
 }
 
+// The common case of a trace: every copy of the line lies on the surface, so one walk writes
+// the pixels across at each step, by the same steps as the plain line.
+bool Surface::ThickLineInside(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  const int32_t w = lineWidth_;
+  if (std::min(x0, x1) < 0 || std::min(y0, y1) < 0 || std::max(x0, x1) + w > width_ ||
+      std::max(y0, y1) + w > height_) {
+    return false;
+  }
+  const int32_t dx = x1 - x0;
+  const int32_t dy = y1 - y0;
+  const bool xMajor = std::abs(dx) >= std::abs(dy);
+  const PixelRect box{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + (xMajor ? 1 : w),
+                      std::max(y0, y1) + (xMajor ? w : 1)};
+  changed_.box = changed_.box.Empty() ? box : Union(changed_.box, box);
+  changed_.partsCover = false;
+  const int32_t da = xMajor ? dx : dy;
+  const int32_t db = xMajor ? dy : dx;
+  const int32_t n = std::abs(da);
+  const ptrdiff_t stride = stride_;
+  const ptrdiff_t strideA = (da > 0 ? 1 : -1) * (xMajor ? 1 : stride);
+  const ptrdiff_t strideB = (db > 0 ? 1 : -1) * (xMajor ? stride : 1);
+  const ptrdiff_t across = xMajor ? stride : 1;
+  const int32_t twoN = 2 * n;
+  const int32_t twoM = 2 * std::abs(db);
+  int32_t error = n - (db > 0 ? 1 : 0);
+  uint32_t* pixel = base_ + static_cast<ptrdiff_t>(y0) * stride + x0;
+  const Rgb pen = penColor_;
+  for (int32_t i = 0; i < n; ++i) {
+    for (int32_t j = 0; j < w; ++j) {
+      pixel[j * across] = pen;
+    }
+    pixel += strideA;
+    error += twoM;
+    if (error >= twoN) {
+      error -= twoN;
+      pixel += strideB;
+    }
+  }
+  return true;
+}
+
 // The logical line's pixels, by the same rule as a line at scale 1, in runs of one phase on one
 // minor coordinate; each run covers its pixels' device cells along the line and LineWidth()
-// pixels across it.
+// pixels across it. Only the pixels whose cells can reach the surface are visited, so the grid
+// lines that pass by a small region cost next to nothing.
 void Surface::ScaledDottedLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   const int64_t dx = int64_t{x1} - x0;
   const int64_t dy = int64_t{y1} - y0;
@@ -134,40 +183,58 @@ void Surface::ScaledDottedLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   const int64_t n = std::abs(da);
   const int64_t m = std::abs(db);
   const int64_t bias = db > 0 ? 1 : 0;
-  // Only the pixels whose logical major coordinate can reach the surface.
-  const int64_t limitA = (xMajor ? logicalWidth_ : logicalHeight_) + 1;
-  int64_t first = 0;
-  int64_t last = n - 1;
-  if (stepA > 0) {
-    first = std::max(first, -1 - a0);
-    last = std::min(last, limitA - a0);
-  } else {
-    first = std::max(first, a0 - limitA);
-    last = std::min(last, a0 + 1);
-  }
   const int32_t origin = xMajor ? originX_ : originY_;
   const int32_t shift = xMajor ? shiftX_ : shiftY_;
   const int32_t originB = xMajor ? originY_ : originX_;
   const int32_t shiftB = xMajor ? shiftY_ : shiftX_;
+  const int64_t limitA = xMajor ? width_ : height_;
+  if (m == 0) {
+    const int64_t across = DeviceEdge(b0, originB, shiftB);
+    if (across + lineWidth_ <= 0 || across >= (xMajor ? height_ : width_)) {
+      return;
+    }
+  }
+  // The logical coordinates whose device cells meet 0..limitA, give or take one.
+  const int64_t lo = nearest(shift / scale_) - int64_t{origin} - 1;
+  const int64_t hi = nearest(static_cast<double>(limitA + shift) / scale_) - int64_t{origin} + 1;
+  int64_t first = 0;
+  int64_t last = n - 1;
+  if (stepA > 0) {
+    first = std::max(first, lo - a0);
+    last = std::min(last, hi - a0);
+  } else {
+    first = std::max(first, a0 - hi);
+    last = std::min(last, a0 - lo);
+  }
   const bool gaps = brushStyle_ == BrushStyle::Solid;
-  struct Run {
-    int64_t lo, hi, b;
-    bool on;
-  };
-  const auto fill = [&](const Run& run) {
-    const int64_t along0 = DeviceEdge(run.lo, origin, shift);
-    const int64_t along1 = DeviceEdge(run.hi + 1, origin, shift);
-    const int64_t across0 = DeviceEdge(run.b, originB, shiftB);
+  // Pixels lo..hi of the logical line at minor coordinate b, on or off.
+  const auto fill = [&](int64_t from, int64_t to, int64_t b, bool on) {
+    const int64_t along0 = DeviceEdge(std::min(from, to), origin, shift);
+    const int64_t along1 = DeviceEdge(std::max(from, to) + 1, origin, shift);
+    const int64_t across0 = DeviceEdge(b, originB, shiftB);
     const int64_t across1 = across0 + lineWidth_;
-    const Rgb colour = run.on ? penColor_ : brushColor_;
+    const Rgb colour = on ? penColor_ : brushColor_;
     if (xMajor) {
       FillClipped(along0, across0, along1, across1, colour);
     } else {
       FillClipped(across0, along0, across1, along1, colour);
     }
   };
+  if (m == 0) {
+    // Straight along an axis, as every grid line: one fill a run of three.
+    for (int64_t i = first; i <= last;) {
+      const int64_t end = std::min(last, i - i % 3 + 2);
+      const bool on = i % 6 < 3;
+      if (on || gaps) {
+        fill(a0 + stepA * i, a0 + stepA * end, b0, on);
+      }
+      i = end + 1;
+    }
+    return;
+  }
   bool open = false;
-  Run run{};
+  int64_t runFrom = 0, runTo = 0, runB = 0;
+  bool runOn = false;
   for (int64_t i = first; i <= last; ++i) {
     const bool on = i % 6 < 3;
     if (!on && !gaps) {
@@ -175,19 +242,20 @@ void Surface::ScaledDottedLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     }
     const int64_t a = a0 + stepA * i;
     const int64_t b = b0 + stepB * ((2 * i * m + n - bias) / (2 * n));
-    if (open && run.on == on && run.b == b && (a == run.lo - 1 || a == run.hi + 1)) {
-      run.lo = std::min(run.lo, a);
-      run.hi = std::max(run.hi, a);
+    if (open && runOn == on && runB == b && a == runTo + stepA) {
+      runTo = a;
       continue;
     }
     if (open) {
-      fill(run);
+      fill(runFrom, runTo, runB, runOn);
     }
-    run = {a, a, b, on};
+    runFrom = runTo = a;
+    runB = b;
+    runOn = on;
     open = true;
   }
   if (open) {
-    fill(run);
+    fill(runFrom, runTo, runB, runOn);
   }
 }
 
