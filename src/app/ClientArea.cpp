@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <emmintrin.h>
+
 #include "state/Rounding.h"
 
 namespace vscope {
@@ -17,8 +19,16 @@ namespace {
 // The surface leaves each pixel's top byte 0, which an RGB32 store ignores. A store with an
 // alpha channel does not: Wayland's buffers take that byte as the pixel's opacity and show
 // the client area transparent, so every copy of the surface sets it.
+// Four pixels a step: the compiler leaves the plain loop at one, and at 200 % a frame copies
+// four times the pixels.
 void CopyOpaque(uint32_t* to, const uint32_t* from, int count) {
-  for (int i = 0; i < count; ++i) {
+  const __m128i opaque = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_or_si128(four, opaque));
+  }
+  for (; i < count; ++i) {
     to[i] = from[i] | 0xFF000000u;
   }
 }
