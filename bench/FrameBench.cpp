@@ -131,10 +131,9 @@ void BM_ProcessFrameClearingWholePlots(benchmark::State& state) {
   RunFrames(state, CheckBoxStates{}, Plots::ClearedWhole);
 }
 
-// The frame for a screen at state.range(0) percent: the same picture with that many more
-// device pixels (the aim at 200 %: at most 1.5 x the frame at 100 %).
-void BM_ProcessFrameAtScale(benchmark::State& state) {
-  RunFrames(state, CheckBoxStates{}, Plots::InPlace, static_cast<double>(state.range(0)) / 100.0);
+// The frame for a screen at `percent`: the same picture with that many more device pixels.
+void BM_ProcessFrameAtScale(benchmark::State& state, int percent) {
+  RunFrames(state, CheckBoxStates{}, Plots::InPlace, percent / 100.0);
 }
 
 const std::string FrameName = "BM_ProcessFrame";
@@ -166,11 +165,11 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("BM_ProcessFrameClearingWholePlots",
                                BM_ProcessFrameClearingWholePlots)
       ->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("BM_ProcessFrameAtScale", BM_ProcessFrameAtScale)
-      ->Arg(100)
-      ->Arg(150)
-      ->Arg(200)
-      ->Unit(benchmark::kMicrosecond);
+  for (const int percent : {100, 150, 200}) {
+    benchmark::RegisterBenchmark(("BM_ProcessFrameAtScale/" + std::to_string(percent)).c_str(),
+                                 BM_ProcessFrameAtScale, percent)
+        ->Unit(benchmark::kMicrosecond);
+  }
   MedianReporter reporter(isatty(STDOUT_FILENO) != 0 ? benchmark::ConsoleReporter::OO_Defaults
                                                      : benchmark::ConsoleReporter::OO_Tabular);
   benchmark::RunSpecifiedBenchmarks(&reporter);
