@@ -70,7 +70,8 @@ class Surface {
   // The size is logical; the pixels are as many as its device edges enclose.
   void Resize(int32_t width, int32_t height);
   // The device pixels per logical pixel, kept at the logical size (the pixels go black when
-  // their number changes). Below 1 or not finite counts as 1. A placed surface takes its host's.
+  // their number changes). Below 1 or not finite counts as 1, above 8 as 8. A placed surface
+  // takes its host's.
   void SetScale(double scale);
   double Scale() const { return scale_; }
   // The device edge of logical edge x (or y); x itself at scale 1.

@@ -159,7 +159,6 @@ Surface Surface::RegionOf(Surface& host, const PixelRect& region) {
     view.originY_ = host.originY_;
     view.shiftX_ = host.shiftX_ + region.left;
     view.shiftY_ = host.shiftY_ + region.top;
-    view.penDevice_ = {};
   }
   view.stride_ = host.stride_;
   view.base_ = host.base_ + static_cast<size_t>(region.top) * static_cast<size_t>(host.stride_) +
