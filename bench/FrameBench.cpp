@@ -7,9 +7,10 @@
 // only what the last traces covered. These tones are loud, so their traces cover most of each
 // plot; a quieter input leaves more of the plots alone. The frame runs at every vector width of
 // the transform this processor has (`--widths=sse2,avx2,avx512` picks some), the others at the
-// width the program would choose. Every benchmark runs once in each of 15 rounds (`--rounds=N`),
-// in a new order each round, and the figures are medians over the rounds, so that a spell of
-// other work on a shared machine moves them little.
+// width the program would choose, and so does the frame for screens at 150 % and 200 % beside
+// the one at 100 %. Every benchmark runs once in each of 15 rounds (`--rounds=N`), in a new
+// order each round, and the figures are medians over the rounds, so that a spell of other work
+// on a shared machine moves them little.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -78,13 +79,16 @@ double ThreadCpuSeconds() {
 
 enum class Plots { InPlace, Copied, ClearedWhole };
 
-void RunFrames(benchmark::State& state, const CheckBoxStates& boxes, Plots plots = Plots::InPlace) {
+void RunFrames(benchmark::State& state, const CheckBoxStates& boxes, Plots plots = Plots::InPlace,
+               double scale = 1.0) {
   const auto frames = MakeFrames();
   auto s = std::make_unique<ScopeState>();
   s->SampleRate = 44100;
   s->SyncCh1 = true;
   SetScaleDefaults(*s);
-  Surface window(694, 508);
+  Surface window;
+  window.SetScale(scale);
+  window.Resize(694, 508);
   PaintClientArea(*s, window, 165, boxes);
   if (plots == Plots::Copied) {
     s->TimeBitmap = Surface(s->TimeBitmap);
@@ -131,6 +135,11 @@ void BM_ProcessFrameClearingWholePlots(benchmark::State& state) {
   RunFrames(state, CheckBoxStates{}, Plots::ClearedWhole);
 }
 
+// The frame for a screen at `percent`: the same picture with that many more device pixels.
+void BM_ProcessFrameAtScale(benchmark::State& state, int percent) {
+  RunFrames(state, CheckBoxStates{}, Plots::InPlace, percent / 100.0);
+}
+
 const std::string FrameName = "BM_ProcessFrame";
 const std::string WithoutSpectrumName = "BM_ProcessFrameWithoutSpectrum";
 
@@ -172,6 +181,13 @@ int main(int argc, char** argv) {
                                  BM_ProcessFrameClearingWholePlots)
         ->Unit(benchmark::kMicrosecond);
   });
+  for (const int percent : {100, 150, 200}) {
+    registrations.emplace_back([percent] {
+      benchmark::RegisterBenchmark(("BM_ProcessFrameAtScale/" + std::to_string(percent)).c_str(),
+                                   BM_ProcessFrameAtScale, percent)
+          ->Unit(benchmark::kMicrosecond);
+    });
+  }
   // Every round's runs go into the medians below; the table shows none of them.
   MedianReporter reporter(isatty(STDOUT_FILENO) != 0 ? benchmark::ConsoleReporter::OO_Defaults
                                                      : benchmark::ConsoleReporter::OO_Tabular,
@@ -199,6 +215,14 @@ int main(int argc, char** argv) {
     const double frame = reporter.Median(name);
     if (frame > 0.0) {
       std::printf("%-8s %8.1f us\n", label, frame);
+    }
+  }
+  const double at100 = reporter.Median("BM_ProcessFrameAtScale/100");
+  for (const char* percent : {"150", "200"}) {
+    const double scaled = reporter.Median(std::string("BM_ProcessFrameAtScale/") + percent);
+    if (at100 > 0.0 && scaled > 0.0) {
+      std::printf("at %s %% %8.1f us, %.2f x the frame at 100 %%\n", percent, scaled,
+                  scaled / at100);
     }
   }
   return 0;

@@ -23,6 +23,7 @@ if(NOT VS_SANITIZE AND NOT VS_FUZZ)
     ${PROJECT_SOURCE_DIR}/src/analysis/WindowExtraction.cpp
     ${PROJECT_SOURCE_DIR}/src/display/Surface.cpp
     ${PROJECT_SOURCE_DIR}/src/display/SurfaceMemory.cpp
+    ${PROJECT_SOURCE_DIR}/src/display/SurfaceScaled.cpp
     ${PROJECT_SOURCE_DIR}/src/display/PixelParts.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/capture/recording/QueuedServiceRaceTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/capture/engine/RingOrderTest.cpp)
@@ -114,6 +115,7 @@ if(NOT VS_SANITIZE AND NOT VS_FUZZ)
     ${PROJECT_SOURCE_DIR}/src/analysis/WindowExtraction.cpp
     ${PROJECT_SOURCE_DIR}/src/display/Surface.cpp
     ${PROJECT_SOURCE_DIR}/src/display/SurfaceMemory.cpp
+    ${PROJECT_SOURCE_DIR}/src/display/SurfaceScaled.cpp
     ${PROJECT_SOURCE_DIR}/src/display/PixelParts.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/realaudio/SoundServer.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/realaudio/ServerShutdownTest.cpp)
@@ -190,6 +192,7 @@ if(NOT VS_SANITIZE AND NOT VS_FUZZ)
     ${PROJECT_SOURCE_DIR}/src/state/WriteAll.cpp
     ${PROJECT_SOURCE_DIR}/src/display/Surface.cpp
     ${PROJECT_SOURCE_DIR}/src/display/SurfaceMemory.cpp
+    ${PROJECT_SOURCE_DIR}/src/display/SurfaceScaled.cpp
     ${PROJECT_SOURCE_DIR}/src/display/PixelParts.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/render/FrameWriterTest.cpp)
   target_include_directories(vscope_tests_render_tsan PRIVATE

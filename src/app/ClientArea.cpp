@@ -9,14 +9,26 @@
 #include <cstdint>
 #include <vector>
 
+#include <emmintrin.h>
+
+#include "state/Rounding.h"
+
 namespace vscope {
 namespace {
 
 // The surface leaves each pixel's top byte 0, which an RGB32 store ignores. A store with an
 // alpha channel does not: Wayland's buffers take that byte as the pixel's opacity and show
 // the client area transparent, so every copy of the surface sets it.
+// Four pixels a step: the compiler leaves the plain loop at one, and at 200 % a frame copies
+// four times the pixels.
 void CopyOpaque(uint32_t* to, const uint32_t* from, int count) {
-  for (int i = 0; i < count; ++i) {
+  const __m128i opaque = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_or_si128(four, opaque));
+  }
+  for (; i < count; ++i) {
     to[i] = from[i] | 0xFF000000u;
   }
 }
@@ -28,12 +40,28 @@ ClientArea::ClientArea(Surface& surface, QWidget* parent) : QWidget(parent), sur
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+double ClientArea::SurfaceScale() const {
+  constexpr double kMostScale = 4.0;
+  constexpr double kMostSide = 16384.0;
+  const double scale = devicePixelRatioF();
+  if (!(scale > 1.0 && scale <= kMostScale) || std::max(width(), height()) * scale > kMostSide) {
+    return 1.0;
+  }
+  return scale;
+}
+
 void ClientArea::ShowChanges() {
   const PixelParts parts = surface_.TakeChangedParts();
   std::vector<QRect> rects;
   QRegion region;
-  for (const PixelRect& r : parts) {
+  for (const PixelRect& changed : parts) {
+    const PixelRect r = surface_.LogicalCover(changed);
     rects.emplace_back(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    // Where the client area starts between two device pixels, Qt's device pixels of a logical
+    // rectangle are not quite the surface's: one pixel more each way holds them all.
+    if (surface_.Scale() != 1.0) {
+      rects.back() = rects.back().adjusted(-1, -1, 1, 1) & rect();
+    }
     region += rects.back();
   }
   if (rects.empty()) {
@@ -56,11 +84,17 @@ bool ClientArea::ShowDirectly(const std::vector<QRect>& rects) {
   QWidget* top = window();
   QWindow* handle = top->windowHandle();
   QBackingStore* store = backingStore();
+  const double scale = surface_.Scale();
   if (!isVisible() || !updatesEnabled() || handle == nullptr || store == nullptr ||
-      devicePixelRatio() != 1.0) {
+      devicePixelRatioF() != scale) {
     return false;
   }
-  const QPoint offset = mapTo(top, QPoint(0, 0));
+  // The store's rows are device pixels: the client area must start on a whole one.
+  const QPoint logicalOffset = mapTo(top, QPoint(0, 0));
+  const QPoint offset(nearest(logicalOffset.x() * scale), nearest(logicalOffset.y() * scale));
+  if (offset.x() != logicalOffset.x() * scale || offset.y() != logicalOffset.y() * scale) {
+    return false;
+  }
   QRegion region;
   for (const QRect& rect : rects) {
     if (!this->rect().contains(rect)) {
@@ -72,7 +106,17 @@ bool ClientArea::ShowDirectly(const std::vector<QRect>& rects) {
         return false;
       }
     }
-    region += rect.translated(offset);
+    region += rect.translated(logicalOffset);
+  }
+  // The device pixels of the logical rectangles, which hold every changed pixel.
+  std::vector<QRect> deviceRects;
+  QRect bounds;
+  for (const QRect& rect : rects) {
+    const int left = surface_.DeviceX(rect.left());
+    const int upper = surface_.DeviceY(rect.top());
+    deviceRects.emplace_back(left, upper, surface_.DeviceX(rect.right() + 1) - left,
+                             surface_.DeviceY(rect.bottom() + 1) - upper);
+    bounds |= deviceRects.back().translated(offset);
   }
   store->beginPaint(region);
   QPaintDevice* device = store->paintDevice();
@@ -83,12 +127,12 @@ bool ClientArea::ShowDirectly(const std::vector<QRect>& rects) {
     // premultiplied one at depth 24), and so do these rows.
     const QImage::Format format = image->format();
     if ((format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied) &&
-        image->devicePixelRatio() == 1.0 && image->rect().contains(region.boundingRect())) {
+        image->devicePixelRatio() == scale && image->rect().contains(bounds)) {
       const qsizetype to = image->bytesPerLine();
       const qsizetype from = surface_.BytesPerLine();
       uchar* const bits = image->bits();
       const auto* const pixels = reinterpret_cast<const uchar*>(surface_.Bits());
-      for (const QRect& rect : rects) {
+      for (const QRect& rect : deviceRects) {
         uchar* row =
             bits + (rect.top() + offset.y()) * to + qsizetype{4} * (rect.left() + offset.x());
         const uchar* source = pixels + rect.top() * from + qsizetype{4} * rect.left();
@@ -108,6 +152,14 @@ bool ClientArea::ShowDirectly(const std::vector<QRect>& rects) {
 }
 
 void ClientArea::paintEvent(QPaintEvent* event) {
+  // Moved to a screen of another scale: the picture is drawn anew for it first.
+  if (SurfaceScale() != surface_.Scale() && onSizeChanged_) {
+    onSizeChanged_();
+  }
+  if (surface_.Scale() != 1.0) {
+    PaintScaled(event->rect());
+    return;
+  }
   const QRect rect = event->rect() & QRect(0, 0, surface_.Width(), surface_.Height());
   if (rect.isEmpty()) {
     return;
@@ -124,6 +176,34 @@ void ClientArea::paintEvent(QPaintEvent* event) {
                  surface_.Bits() + (top + y) * stride + rect.left(), rect.width());
     }
     painter.drawImage(QPoint(rect.left(), top), band, QRect(0, 0, rect.width(), rows));
+  }
+}
+
+// The device pixels under `logical` go out as they are: an image of the widget's scale drawn
+// where its pixels meet the screen's one for one.
+void ClientArea::PaintScaled(const QRect& logical) {
+  const double scale = surface_.Scale();
+  const QRect rect =
+      QRect(QPoint(surface_.DeviceX(logical.left()), surface_.DeviceY(logical.top())),
+            QPoint(surface_.DeviceX(logical.right() + 1) - 1,
+                   surface_.DeviceY(logical.bottom() + 1) - 1)) &
+      QRect(0, 0, surface_.Width(), surface_.Height());
+  if (rect.isEmpty()) {
+    return;
+  }
+  constexpr int kBandRows = 64;
+  QImage band(rect.width(), std::min(kBandRows, rect.height()), QImage::Format_RGB32);
+  band.setDevicePixelRatio(scale);
+  const int stride = surface_.BytesPerLine() / 4;
+  QPainter painter(this);
+  for (int top = rect.top(); top <= rect.bottom(); top += kBandRows) {
+    const int rows = std::min(kBandRows, rect.bottom() + 1 - top);
+    for (int y = 0; y < rows; ++y) {
+      CopyOpaque(reinterpret_cast<uint32_t*>(band.scanLine(y)),
+                 surface_.Bits() + (top + y) * stride + rect.left(), rect.width());
+    }
+    painter.drawImage(QRectF(rect.left() / scale, top / scale, rect.width() / scale, rows / scale),
+                      band, QRectF(0, 0, rect.width(), rows));
   }
 }
 

@@ -22,6 +22,9 @@ class ClientArea : public QWidget {
   }
   // Shows the part of the surface that drawing changed since the last call.
   void ShowChanges();
+  // The scale the surface is drawn at: the screen's device pixels per pixel where the surface
+  // can take it (up to 4, at most 16384 pixels a side), else 1, and Qt scales the picture.
+  double SurfaceScale() const;
   // How many ShowChanges calls put their pixels on the window's backing store themselves,
   // without a paint event.
   uint64_t ShownDirectly() const { return shownDirectly_; }
@@ -32,6 +35,7 @@ class ClientArea : public QWidget {
 
  private:
   bool ShowDirectly(const std::vector<QRect>& rects);
+  void PaintScaled(const QRect& logical);
 
   Surface& surface_;
   std::function<void()> onSizeChanged_;

@@ -150,6 +150,7 @@ void TFormMain::FormShow() {
 
 void TFormMain::FormPaint() {
   const QSize size = Client->size();
+  windowSurface_.SetScale(Client->SurfaceScale());
   windowSurface_.Resize(size.width(), size.height());
   const ClientPaintResult result = PaintClientArea(s_, windowSurface_, PanelTime->width(), Boxes());
   const MainLayout& l = result.Layout;

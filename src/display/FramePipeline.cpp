@@ -14,8 +14,11 @@ void BlitPlots(const ScopeState& s, Surface& window) {
 
 namespace {
 
-PixelRect Bounds(const PlotRect& r, const Surface& bitmap) {
-  return {r.left, r.top, r.left + bitmap.Width(), r.top + bitmap.Height()};
+// The window's device pixels that a bitmap shown on r covers.
+PixelRect Bounds(const Surface& window, const PlotRect& r, const Surface& bitmap) {
+  const int32_t left = window.DeviceX(r.left);
+  const int32_t top = window.DeviceY(r.top);
+  return {left, top, left + bitmap.Width(), top + bitmap.Height()};
 }
 
 // Whether the bitmaps draw into separate pixels: their own, or each its own region of the
@@ -29,8 +32,8 @@ bool DrawApart(const ScopeState& s, const Surface& window) {
   if (!timeHere || !freqHere) {
     return true;
   }
-  const PixelRect a = Bounds(s.TimeRect, s.TimeBitmap);
-  const PixelRect b = Bounds(s.FreqRect, s.FreqBitmap);
+  const PixelRect a = Bounds(window, s.TimeRect, s.TimeBitmap);
+  const PixelRect b = Bounds(window, s.FreqRect, s.FreqBitmap);
   return a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
 }
 
@@ -41,8 +44,10 @@ void ShowPlot(Surface& window, const PlotRect& r, const Surface& bitmap, const P
     window.Draw(r.left, r.top, bitmap);
     return;
   }
+  const int32_t left = window.DeviceX(r.left);
+  const int32_t top = window.DeviceY(r.top);
   for (const PixelRect& p : parts) {
-    window.MarkChanged({r.left + p.left, r.top + p.top, r.left + p.right, r.top + p.bottom});
+    window.MarkChanged({left + p.left, top + p.top, left + p.right, top + p.bottom});
   }
 }
 

@@ -19,7 +19,7 @@ void PlotDamage::NoteDrawn(const GridKey& key, const std::array<PixelRect, 2>& d
 void ClearPlotBitmap(Surface& bitmap, PlotDamage& damage) {
   bitmap.SetPenColor(PlotBackColor);
   bitmap.SetBrushColor(PlotBackColor);
-  bitmap.Rectangle(0, 0, bitmap.Width(), bitmap.Height());
+  bitmap.Rectangle(0, 0, bitmap.LogicalWidth(), bitmap.LogicalHeight());
   damage.holds = PlotDamage::Holds::Plain;
 }
 
@@ -49,10 +49,16 @@ PixelParts RepaintPlot(Surface& bitmap, PlotDamage& damage, const PlotPainting& 
     if (region.Width() == 0) {
       continue;
     }
-    region.SetPenColor(PlotBackColor);
-    region.SetBrushColor(PlotBackColor);
-    region.Rectangle(0, 0, region.Width(), region.Height());
-    painting.grid(region, r.left, r.top);
+    if (bitmap.Scale() == 1.0) {
+      region.SetPenColor(PlotBackColor);
+      region.SetBrushColor(PlotBackColor);
+      region.Rectangle(0, 0, region.Width(), region.Height());
+      painting.grid(region, r.left, r.top);
+    } else {
+      // The region draws in the bitmap's own logical coordinates.
+      region.FillAll(PlotBackColor);
+      painting.grid(region, 0, 0);
+    }
     parts.Add(r);
   }
   bitmap.SetBrushColor(PlotBackColor);

@@ -183,7 +183,7 @@ inline void Surface::LineInside(int32_t x1, int32_t y1) {
   }
 }
 
-void Surface::LineTo(int32_t x, int32_t y) {
+void Surface::PixelLineTo(int32_t x, int32_t y) {
   if (OnSurface(penX_, penY_) && OnSurface(x, y)) {
     LineInside(x, y);
     return;
@@ -277,6 +277,10 @@ void Surface::LineTo(int32_t x, int32_t y) {
 }
 
 void Surface::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  if (scale_ != 1.0) {
+    ScaledRectangle(x1, y1, x2, y2);
+    return;
+  }
   const int64_t l = std::min(x1, x2);
   const int64_t r = std::max(x1, x2);
   const int64_t t = std::min(y1, y2);
@@ -297,6 +301,10 @@ void Surface::TextOut(int32_t x, int32_t y, std::string_view text) {
   if (textPainter_ == nullptr || text.empty()) {
     return;
   }
+  if (scale_ != 1.0) {
+    ScaledTextOut(x, y, text);
+    return;
+  }
   const TextExtent extent = textPainter_->Measure(text);
   const int64_t right = int64_t{x} + extent.width;
   const int64_t bottom = int64_t{y} + extent.height;
@@ -308,13 +316,15 @@ void Surface::TextOut(int32_t x, int32_t y, std::string_view text) {
 }
 
 void Surface::Draw(int32_t x, int32_t y, const Surface& source) {
+  x = DeviceX(x);
+  y = DeviceY(y);
   const Clipped target =
       ClipTo(x, y, int64_t{x} + source.width_, int64_t{y} + source.height_, width_, height_);
   if (target.Empty()) {
     return;
   }
   // A bitmap placed on this very region already shows its pixels here.
-  if (!Shows(x, y, source)) {
+  if (!ShowsAt(x, y, source)) {
     // Pixels that share memory with this surface (itself, or a bitmap placed elsewhere on it)
     // are copied from a snapshot, so no row is read after it was overwritten.
     const Surface copy = Overlaps(source) ? Surface(source) : Surface();
@@ -345,11 +355,6 @@ PixelParts Surface::TakeChangedParts() {
   }
   changed_ = {};
   return taken;
-}
-
-bool Surface::Shows(int32_t x, int32_t y, const Surface& source) const {
-  return x >= 0 && y >= 0 && source.stride_ == stride_ &&
-         source.base_ == base_ + static_cast<ptrdiff_t>(y) * stride_ + x;
 }
 
 void Surface::FillClipped(int64_t left, int64_t top, int64_t right, int64_t bottom, Rgb colour) {

@@ -27,6 +27,15 @@ Surface::Surface(const Surface& other)
       textPainter_(other.textPainter_),
       penX_(other.penX_),
       penY_(other.penY_),
+      logicalWidth_(other.logicalWidth_),
+      logicalHeight_(other.logicalHeight_),
+      scale_(other.scale_),
+      lineWidth_(other.lineWidth_),
+      originX_(other.originX_),
+      originY_(other.originY_),
+      shiftX_(other.shiftX_),
+      shiftY_(other.shiftY_),
+      penDevice_(other.penDevice_),
       changed_(other.changed_) {
   pixels_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_));
   base_ = pixels_.data();
@@ -66,6 +75,15 @@ Surface& Surface::operator=(Surface&& other) noexcept {
   textPainter_ = other.textPainter_;
   penX_ = other.penX_;
   penY_ = other.penY_;
+  logicalWidth_ = other.logicalWidth_;
+  logicalHeight_ = other.logicalHeight_;
+  scale_ = other.scale_;
+  lineWidth_ = other.lineWidth_;
+  originX_ = other.originX_;
+  originY_ = other.originY_;
+  shiftX_ = other.shiftX_;
+  shiftY_ = other.shiftY_;
+  penDevice_ = other.penDevice_;
   changed_ = other.changed_;
   other.width_ = 0;
   other.height_ = 0;
@@ -79,6 +97,12 @@ Surface& Surface::operator=(Surface&& other) noexcept {
 void Surface::Resize(int32_t width, int32_t height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
+  logicalWidth_ = width;
+  logicalHeight_ = height;
+  if (scale_ != 1.0) {
+    width = DeviceSpan(originX_, width);
+    height = DeviceSpan(originY_, height);
+  }
   if (width == width_ && height == height_) {
     return;
   }
@@ -91,6 +115,11 @@ void Surface::Resize(int32_t width, int32_t height) {
 }
 
 void Surface::PlaceOn(Surface& host, int32_t left, int32_t top) {
+  // Logical pixels of both lie on the same device cells, so that a bitmap shows exactly what
+  // the host would show there.
+  AdoptScale(host.scale_, host.originX_ + left, host.originY_ + top);
+  left = host.DeviceX(left);
+  top = host.DeviceY(top);
   const bool fits = &host != this && !host.IsPlaced() && width_ > 0 && height_ > 0 && left >= 0 &&
                     top >= 0 && int64_t{left} + width_ <= host.width_ &&
                     int64_t{top} + height_ <= host.height_;
@@ -118,10 +147,32 @@ Surface Surface::RegionOf(Surface& host, const PixelRect& region) {
   }
   view.width_ = region.right - region.left;
   view.height_ = region.bottom - region.top;
+  view.logicalWidth_ = view.width_;
+  view.logicalHeight_ = view.height_;
+  if (host.scale_ != 1.0) {
+    // The host's logical coordinates, the region's pixels shifted to its corner.
+    view.logicalWidth_ = host.logicalWidth_;
+    view.logicalHeight_ = host.logicalHeight_;
+    view.scale_ = host.scale_;
+    view.lineWidth_ = host.lineWidth_;
+    view.originX_ = host.originX_;
+    view.originY_ = host.originY_;
+    view.shiftX_ = host.shiftX_ + region.left;
+    view.shiftY_ = host.shiftY_ + region.top;
+  }
   view.stride_ = host.stride_;
   view.base_ = host.base_ + static_cast<size_t>(region.top) * static_cast<size_t>(host.stride_) +
                static_cast<size_t>(region.left);
   return view;
+}
+
+bool Surface::Shows(int32_t x, int32_t y, const Surface& source) const {
+  return ShowsAt(DeviceX(x), DeviceY(y), source);
+}
+
+bool Surface::ShowsAt(int32_t x, int32_t y, const Surface& source) const {
+  return x >= 0 && y >= 0 && source.stride_ == stride_ &&
+         source.base_ == base_ + static_cast<ptrdiff_t>(y) * stride_ + x;
 }
 
 bool Surface::Overlaps(const Surface& source) const {

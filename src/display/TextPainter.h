@@ -30,6 +30,17 @@ class TextPainter {
   // Must not write outside the surface.
   virtual void DrawText(Surface& surface, int32_t x, int32_t y, std::string_view text,
                         Rgb colour) = 0;
+  // The same at `scale` device pixels per logical pixel, in device pixels: a font whose pixel
+  // size is scaled, so that text is as sharp as the screen allows. Without one, the 100 % font.
+  virtual TextExtent MeasureAt(double scale, std::string_view text) {
+    (void)scale;
+    return Measure(text);
+  }
+  virtual void DrawTextAt(double scale, Surface& surface, int32_t x, int32_t y,
+                          std::string_view text, Rgb colour) {
+    (void)scale;
+    DrawText(surface, x, y, text, colour);
+  }
 };
 
 }  // namespace vscope

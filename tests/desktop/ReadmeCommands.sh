@@ -16,7 +16,7 @@
 #   program in it, runs where that program is installed and is skipped, saying so, where it is not.
 # - The commands in SKIPPED are not run, for the reason given there. A skip that matches no
 #   command of the README fails the check, so that the list stays true.
-# - Last, the picture the README shows must be the one its commands made.
+# - Last, the pictures the README shows must be the ones its commands made.
 set -euo pipefail
 
 source=$1
@@ -123,4 +123,6 @@ done
 
 cmp -s "$tree/docs/render-example.png" "$source/docs/render-example.png" ||
   fail "docs/render-example.png is not the picture the README's commands make"
+cmp -s "$tree/docs/render-example-200.png" "$source/docs/render-example-200.png" ||
+  fail "docs/render-example-200.png is not the picture the README's commands make"
 echo "ran $ran of ${#all[@]} commands of README.md"

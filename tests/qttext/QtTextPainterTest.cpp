@@ -81,6 +81,43 @@ TEST(QtTextPainter, DrawsUnsmoothedGlyphsInTheColourInsideTheTextCell) {
   }
 }
 
+// On a scaled surface the text comes from a font of the scaled size, drawn where the 100 % text
+// stands: not the 100 % glyphs blown up, whose ink would come in whole blocks of pixels.
+TEST(QtTextPainter, ScaledTextIsDrawnAtTheDeviceResolution) {
+  App();
+  QtTextPainter painter;
+  const TextExtent at100 = painter.Measure("-6.5k");
+  for (const double scale : {1.5, 2.0}) {
+    Surface s;
+    s.SetScale(scale);
+    s.Resize(120, 40);
+    s.SetTextPainter(&painter);
+    s.SetBrushStyle(BrushStyle::Clear);
+    s.SetFontColor(Black);
+    s.FillAll(White);
+    s.TextOut(30, 10, "-6.5k");
+    const TextExtent cell = painter.MeasureAt(scale, "-6.5k");
+    EXPECT_NEAR(cell.height, at100.height * scale, 2.0) << scale;
+    EXPECT_NEAR(cell.width, at100.width * scale, at100.width * 0.25) << scale;
+    const Ink ink = FindInk(s, White, Black);
+    EXPECT_EQ(ink.foreign, 0) << scale;
+    EXPECT_GE(ink.left, s.DeviceX(30)) << scale;
+    EXPECT_GT(ink.top, s.DeviceY(10)) << scale;
+    EXPECT_LE(ink.bottom, s.DeviceY(10) + cell.height) << scale;
+    if (scale == 2.0) {
+      int lone = 0;  // ink pixels whose 2 x 2 block is not all ink
+      for (int32_t y = 0; y + 1 < s.Height(); y += 2) {
+        for (int32_t x = 0; x + 1 < s.Width(); x += 2) {
+          const int inked = (s.Pixel(x, y) == Black) + (s.Pixel(x + 1, y) == Black) +
+                            (s.Pixel(x, y + 1) == Black) + (s.Pixel(x + 1, y + 1) == Black);
+          lone += inked % 4;
+        }
+      }
+      EXPECT_GT(lone, 0) << "the glyphs are blown up";
+    }
+  }
+}
+
 TEST(QtTextPainter, TextOffTheSurfaceIsClipped) {
   App();
   QtTextPainter painter;

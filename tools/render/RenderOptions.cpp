@@ -1,5 +1,6 @@
 #include "render/RenderOptions.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <functional>
@@ -20,6 +21,9 @@ constexpr std::string_view kUsage =
     "Options:\n"
     "  --size WxH                        client area in pixels (default 694x508, at least\n"
     "                                    632x487, at most 8192x8192)\n"
+    "  --scale S                         draw for a screen at S device pixels per pixel, 1 to\n"
+    "                                    4 (1.25, 1.5, 2 ...; default 1): the picture is the\n"
+    "                                    client area's size times S, at most 16384 a side\n"
     "  --time-base N                     position of the time-base slider, 1..7 (default 1)\n"
     "  --time-amp N                      position of the time amplitude slider, 1..7 (default 1)\n"
     "  --span N                          position of the span slider, 1..5 (default 1)\n"
@@ -104,6 +108,24 @@ std::string Size(std::string_view value, RenderSettings& settings) {
   return {};
 }
 
+std::string FormatScale(double scale) {
+  std::array<char, 32> text{};
+  const auto [ptr, ec] = std::to_chars(text.data(), text.data() + text.size(), scale);
+  return ec == std::errc() ? std::string(text.data(), ptr) : std::string("?");
+}
+
+std::string Scale(std::string_view value, RenderSettings& settings) {
+  double scale = 0.0;
+  const char* end = value.data() + value.size();
+  const auto [ptr, ec] = std::from_chars(value.data(), end, scale, std::chars_format::fixed);
+  if (value.empty() || ec != std::errc() || ptr != end || !(scale >= 1.0) ||
+      scale > kMaxRenderScale) {
+    return "--scale must be a number from 1 to 4, such as 1.5 or 2, not " + Quoted(value);
+  }
+  settings.scale = scale;
+  return {};
+}
+
 // "FIRST:LAST" or "all"; the range must not run backwards.
 std::string Frames(std::string_view value, RenderOptions& options) {
   RenderSettings& s = options.settings;
@@ -153,6 +175,7 @@ struct Option {
 const std::vector<Option>& Options() {
   static const std::vector<Option> kOptions = {
       {"--size", true, [](auto v, auto& o) { return Size(v, o.settings); }},
+      {"--scale", true, [](auto v, auto& o) { return Scale(v, o.settings); }},
       {"--time-base", true,
        [](auto v, auto& o) { return Position("--time-base", v, 7, o.settings.timeBase); }},
       {"--time-amp", true,
@@ -279,6 +302,12 @@ ParsedOptions ParseRenderOptions(std::span<const std::string_view> args) {
     }
   }
   if (options.help || options.version) {
+    return parsed;
+  }
+  const RenderSettings& settings = options.settings;
+  if (std::max(settings.width, settings.height) * settings.scale > kMaxPictureSide) {
+    parsed.error = "--scale " + FormatScale(settings.scale) + " makes the picture larger than " +
+                   std::to_string(kMaxPictureSide) + " pixels a side: choose a smaller --size";
     return parsed;
   }
   if (paths.size() != 2) {

@@ -19,12 +19,17 @@ inline constexpr int32_t kDefaultClientWidth = 694;
 inline constexpr int32_t kDefaultClientHeight = 508;
 inline constexpr int32_t kMinClientWidth = 632;
 inline constexpr int32_t kMinClientHeight = 487;
+// The device pixels per logical pixel a render may ask for, and the largest picture side it
+// may make with them.
+inline constexpr double kMaxRenderScale = 4.0;
+inline constexpr int32_t kMaxPictureSide = 2 * MaxClientSide;
 
 // What the window shows at START: its client size, its slider positions and channel boxes,
 // and the Settings window's trigger channels and DC-offset removal.
 struct RenderSettings {
   int32_t width = kDefaultClientWidth;
   int32_t height = kDefaultClientHeight;
+  double scale = 1.0;    // --scale: a screen's device pixels per pixel, 1 for 100 %
   int32_t timeBase = 1;  // TBarAX
   int32_t timeAmp = 1;   // TBarAY
   int32_t span = 1;      // TBarFX

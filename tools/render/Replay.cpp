@@ -91,6 +91,7 @@ ReplayResult Replay(ReplayInput input, const RenderSettings& settings, TextPaint
 
   ApplySliderPositions(s, window, settings);
 
+  window.SetScale(settings.scale);
   window.Resize(settings.width, settings.height);
   PaintClientArea(s, window, kPanelTimeWidth, settings.boxes);
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "display/Surface.h"
+#include "state/Rounding.h"
 
 namespace vscope {
 namespace {
@@ -16,32 +17,24 @@ QString ToQString(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-}  // namespace
-
-QtTextPainter::QtTextPainter(int pixelSize) {
-  font_.setFamily(QStringLiteral("DejaVu Sans"));
-  font_.setPixelSize(pixelSize);
-  font_.setStyleStrategy(QFont::NoAntialias);
-}
-
-TextExtent QtTextPainter::Measure(std::string_view text) {
-  const QFontMetrics metrics(font_);
+TextExtent MeasureWith(const QFont& font, std::string_view text) {
+  const QFontMetrics metrics(font);
   return {metrics.horizontalAdvance(ToQString(text)), metrics.height()};
 }
 
-void QtTextPainter::DrawText(Surface& surface, int32_t x, int32_t y, std::string_view text,
-                             Rgb colour) {
+void DrawWith(const QFont& font, Surface& surface, int32_t x, int32_t y, std::string_view text,
+              Rgb colour) {
   if (surface.Width() == 0 || surface.Height() == 0) {
     return;
   }
   // The image borrows the surface's pixels; QPainter clips to it.
   QImage image(reinterpret_cast<uchar*>(surface.Bits()), surface.Width(), surface.Height(),
                surface.BytesPerLine(), QImage::Format_RGB32);
-  const QFontMetrics metrics(font_);
+  const QFontMetrics metrics(font);
   {
     QPainter painter(&image);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
-    painter.setFont(font_);
+    painter.setFont(font);
     painter.setPen(QColor::fromRgb(colour));
     painter.drawText(x, y + metrics.ascent(), ToQString(text));
   }
@@ -56,6 +49,44 @@ void QtTextPainter::DrawText(Surface& surface, int32_t x, int32_t y, std::string
       pixel[column] &= 0x00FFFFFFu;
     }
   }
+}
+
+}  // namespace
+
+QtTextPainter::QtTextPainter(int pixelSize) {
+  font_.setFamily(QStringLiteral("DejaVu Sans"));
+  font_.setPixelSize(pixelSize);
+  font_.setStyleStrategy(QFont::NoAntialias);
+}
+
+TextExtent QtTextPainter::Measure(std::string_view text) {
+  return MeasureWith(font_, text);
+}
+
+void QtTextPainter::DrawText(Surface& surface, int32_t x, int32_t y, std::string_view text,
+                             Rgb colour) {
+  DrawWith(font_, surface, x, y, text, colour);
+}
+
+const QFont& QtTextPainter::FontAt(double scale) {
+  if (scale == 1.0) {
+    return font_;
+  }
+  if (scale != scaledFor_) {
+    scaledFont_ = font_;
+    scaledFont_.setPixelSize(std::max(1, nearest(font_.pixelSize() * scale)));
+    scaledFor_ = scale;
+  }
+  return scaledFont_;
+}
+
+TextExtent QtTextPainter::MeasureAt(double scale, std::string_view text) {
+  return MeasureWith(FontAt(scale), text);
+}
+
+void QtTextPainter::DrawTextAt(double scale, Surface& surface, int32_t x, int32_t y,
+                               std::string_view text, Rgb colour) {
+  DrawWith(FontAt(scale), surface, x, y, text, colour);
 }
 
 }  // namespace vscope

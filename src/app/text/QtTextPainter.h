@@ -15,11 +15,19 @@ class QtTextPainter final : public TextPainter {
 
   TextExtent Measure(std::string_view text) override;
   void DrawText(Surface& surface, int32_t x, int32_t y, std::string_view text, Rgb colour) override;
+  // At another scale: the font at nearest(pixel size x scale) pixels.
+  TextExtent MeasureAt(double scale, std::string_view text) override;
+  void DrawTextAt(double scale, Surface& surface, int32_t x, int32_t y, std::string_view text,
+                  Rgb colour) override;
 
   const QFont& Font() const { return font_; }
 
  private:
+  const QFont& FontAt(double scale);
+
   QFont font_;
+  QFont scaledFont_;  // for scaledFor_
+  double scaledFor_ = 1.0;
 };
 
 }  // namespace vscope

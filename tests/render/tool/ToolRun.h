@@ -46,4 +46,11 @@ std::vector<double> Numbers(const QJsonValue& value);
 
 QString Arg(const std::filesystem::path& path);
 
+// Interleaved stereo frames made from integers alone, so that no maths library can shift a bit:
+// a triangle on channel 1 and a square on channel 2, each with seeded noise on top.
+std::vector<int16_t> SeededFrames(uint32_t seed, size_t frames);
+
+// The file's SHA-256 in hex; empty when it cannot be read.
+QString Sha256(const std::filesystem::path& path);
+
 }  // namespace vscope::testing

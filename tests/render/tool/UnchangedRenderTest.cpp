@@ -5,10 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCryptographicHash>
-#include <QFile>
-#include <random>
-
 #include "ToolRun.h"
 #include "support/TestWav.h"
 
@@ -27,33 +23,6 @@ struct PinnedCase {
 };
 void PrintTo(const PinnedCase& c, std::ostream* os) {
   *os << c.label;
-}
-
-// A triangle on channel 1 and a square on channel 2, each with seeded noise on top.
-std::vector<int16_t> SeededFrames(uint32_t seed, size_t frames) {
-  std::mt19937 noise(seed);
-  const auto triangle = static_cast<int64_t>(37 + seed * 11);
-  const auto square = static_cast<int64_t>(53 + seed * 7);
-  std::vector<int16_t> samples(frames * 2);
-  for (size_t i = 0; i < frames; ++i) {
-    const auto t = static_cast<int64_t>(i % static_cast<size_t>(triangle));
-    const int64_t ramp = t < triangle / 2 ? t : triangle - t;
-    const int64_t ch1 = ramp * 24000 / (triangle / 2) - 12000 + int64_t(noise() % 2001) - 1000;
-    const int64_t ch2 = ((i / static_cast<size_t>(square)) % 2 == 0 ? 6000 : -6000) + 300 +
-                        int64_t(noise() % 801) - 400;
-    samples[2 * i] = static_cast<int16_t>(ch1);
-    samples[2 * i + 1] = static_cast<int16_t>(ch2);
-  }
-  return samples;
-}
-
-QString Sha256(const std::filesystem::path& path) {
-  QFile file(Arg(path));
-  if (!file.open(QIODevice::ReadOnly)) {
-    return {};
-  }
-  return QString::fromLatin1(
-      QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
 }
 
 class UnchangedRender : public ::testing::TestWithParam<PinnedCase> {

@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QBackingStore>
 #include <QCheckBox>
 #include <QFile>
+#include <QFrame>
 #include <QImage>
 #include <QPushButton>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -215,6 +219,112 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--spectrum-channels", "none", "--time-channels", "none", "--sync", "2",
                    "--frame", "12", "--size", "632x487"}}),
     [](const auto& param) { return std::string(param.param.label); });
+
+// The window on a screen that Qt scales (QT_SCALE_FACTOR, which this binary's CTest entries
+// for 200 % and 150 % set) against the renderer at that --scale: the client area's surface, and
+// what its paint puts on the screen, hold the renderer's picture pixel for pixel.
+class ScaledWindowMatch : public WindowMatch {};
+
+TEST_P(ScaledWindowMatch, TheClientAreaShowsTheRenderAtTheScreensScale) {
+  const QString factor = QString::fromLocal8Bit(qgetenv("QT_SCALE_FACTOR"));
+  if (factor.isEmpty()) {
+    GTEST_SKIP() << "needs QT_SCALE_FACTOR, as its CTest entries set it";
+  }
+  const MatchCase& c = GetParam();
+  const double period = c.rate / 1102.5;
+  WriteStereoWav(
+      Path("in.wav"), c.rate,
+      ToneFrames(c.buffers * c.rate / 10, {period, 10000, 500}, {period / 2, 5000, -200}));
+  QStringList args = c.options;
+  args << "--scale" << factor << Arg(Path("in.wav")) << Arg(Path("out.png"));
+  const ToolRun run = RunRenderTool(args);
+  ASSERT_TRUE(run.exitedNormally && run.exitCode == 0) << run.err.toStdString();
+
+  std::vector<std::string> stored;
+  for (const QString& option : c.options) {
+    stored.push_back(option.toStdString());
+  }
+  std::vector<std::string_view> views(stored.begin(), stored.end());
+  views.insert(views.end(), {"in.wav", "out.png"});
+  const ParsedOptions parsed = ParseRenderOptions(views);
+  ASSERT_EQ(parsed.error, "");
+  const RenderSettings& settings = parsed.options.settings;
+  const uint64_t lastFrame = settings.frame.value_or(c.buffers - 1);
+  ASSERT_EQ(PlayInTheWindow(settings, lastFrame), lastFrame + 1);
+  const double scale = factor.toDouble();
+  ASSERT_EQ(main->Client->devicePixelRatioF(), scale);
+
+  const QImage picture = QImage(Arg(Path("out.png"))).convertToFormat(QImage::Format_RGB32);
+  const Surface& surface = main->WindowSurface();
+  ASSERT_EQ(picture.size(), QSize(surface.Width(), surface.Height()));
+  // The panels paint themselves over the client area; their device pixels, and one more
+  // around them, are theirs.
+  auto underPanel = [&](int x, int y) {
+    const QPointF at((x + 0.5) / scale, (y + 0.5) / scale);
+    for (const QWidget* panel : {main->PanelTime, main->PanelControl, main->PanelFreq}) {
+      if (QRectF(panel->geometry()).adjusted(-1, -1, 1, 1).contains(at)) {
+        return true;
+      }
+    }
+    return false;
+  };
+  const QImage shot = main->Client->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(shot.size(), picture.size());
+  int drawn = 0;
+  int shown = 0;
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      const uint32_t want = picture.pixel(x, y) & 0xFFFFFFu;
+      if (want != surface.Pixel(x, y) && drawn++ == 0) {
+        ADD_FAILURE() << "first pixel drawn differently at " << x << ", " << y;
+      }
+      if (!underPanel(x, y) && (shot.pixel(x, y) & 0xFFFFFFu) != want && shown++ == 0) {
+        ADD_FAILURE() << "first pixel shown differently at " << x << ", " << y;
+      }
+    }
+  }
+  EXPECT_EQ(drawn, 0);
+  EXPECT_EQ(shown, 0);
+  // The frames went to the window's backing store without a paint event where the client area
+  // starts on a whole device pixel, else by paint events; the store holds the picture either way.
+  QApplication::processEvents();  // the paint events of the last frame, where it asked for them
+  QPaintDevice* device = main->backingStore()->paintDevice();
+  ASSERT_TRUE(device != nullptr && device->devType() == QInternal::Image);
+  const QImage store = static_cast<QImage*>(device)->convertToFormat(QImage::Format_RGB32);
+  const QPointF exact = QPointF(main->Client->mapTo(main.get(), QPoint(0, 0))) * scale;
+  const QPoint offset = exact.toPoint();
+  if (QPointF(offset) == exact) {
+    EXPECT_GT(main->Client->ShownDirectly(), 0u);
+  }
+  // Where the client area starts between two device pixels, Qt rounds it down the window by
+  // half a pixel, and its last row can fall beyond the window's pixels.
+  int inStore = 0;
+  for (int y = 0; y < std::min(picture.height(), store.height() - offset.y()); ++y) {
+    for (int x = 0; x < std::min(picture.width(), store.width() - offset.x()); ++x) {
+      const uint32_t want = picture.pixel(x, y) & 0xFFFFFFu;
+      if (!underPanel(x, y) && (store.pixel(x + offset.x(), y + offset.y()) & 0xFFFFFFu) != want &&
+          inStore++ == 0) {
+        ADD_FAILURE() << "first pixel stored differently at " << x << ", " << y;
+      }
+    }
+  }
+  EXPECT_EQ(inStore, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ScaledWindowMatch,
+                         ::testing::Values(MatchCase{"Default", 44100, 6, {}},
+                                           MatchCase{
+                                               "ScalesSyncAndOddSize",
+                                               44100,
+                                               8,
+                                               {"--size", "801x601", "--time-base", "4", "--span",
+                                                "3", "--sync", "1,2", "--frame", "4"}},
+                                           MatchCase{"SmallestOneChannelEach",
+                                                     22050,
+                                                     6,
+                                                     {"--size", "632x487", "--time-channels", "2",
+                                                      "--spectrum-channels", "1"}}),
+                         [](const auto& param) { return std::string(param.param.label); });
 
 }  // namespace
 }  // namespace vscope::testing
