@@ -9,24 +9,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/OpaquePixels.h"
+#include "app/WaylandLayers.h"
+
 namespace vscope {
-namespace {
-
-// The surface leaves each pixel's top byte 0, which an RGB32 store ignores. A store with an
-// alpha channel does not: Wayland's buffers take that byte as the pixel's opacity and show
-// the client area transparent, so every copy of the surface sets it.
-void CopyOpaque(uint32_t* to, const uint32_t* from, int count) {
-  for (int i = 0; i < count; ++i) {
-    to[i] = from[i] | 0xFF000000u;
-  }
-}
-
-}  // namespace
 
 ClientArea::ClientArea(Surface& surface, QWidget* parent) : QWidget(parent), surface_(surface) {
   // Every pixel comes from the surface, so Qt need not clear the background first.
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
+
+ClientArea::~ClientArea() = default;
 
 void ClientArea::ShowChanges() {
   const PixelParts parts = surface_.TakeChangedParts();
@@ -39,7 +32,10 @@ void ClientArea::ShowChanges() {
   if (rects.empty()) {
     return;
   }
-  if (ShowDirectly(rects)) {
+  if (ShowOnLayers(rects)) {
+    ++shownDirectly_;
+    ++shownOnLayers_;
+  } else if (ShowDirectly(rects)) {
     ++shownDirectly_;
   } else {
     update(region);
@@ -107,6 +103,66 @@ bool ClientArea::ShowDirectly(const std::vector<QRect>& rects) {
   return written;
 }
 
+void ClientArea::SetLiveAreas(const std::vector<QRect>& areas) {
+  if (areas == liveAreas_) {
+    return;
+  }
+  // The caller paints the whole client area anew, under the layers' old places.
+  if (layers_) {
+    layers_->Remove();
+  }
+  liveAreas_ = areas;
+}
+
+// On native Wayland a frame inside the live areas goes to layers of their own (see
+// WaylandLayers), at one device pixel per pixel. Anything else goes the usual way, and the
+// layers step aside for it once the window's own surface holds what they showed.
+bool ClientArea::ShowOnLayers(const std::vector<QRect>& rects) {
+  const bool live = std::all_of(rects.begin(), rects.end(), [&](const QRect& rect) {
+    return std::any_of(liveAreas_.begin(), liveAreas_.end(),
+                       [&](const QRect& area) { return area.contains(rect); });
+  });
+  QWidget* top = window();
+  QWindow* handle = top->windowHandle();
+  if (!live || !isVisible() || !updatesEnabled() || handle == nullptr ||
+      devicePixelRatio() != 1.0) {
+    RemoveLayers();
+    return false;
+  }
+  if (!layers_) {
+    if (layersTried_) {
+      return false;
+    }
+    layersTried_ = true;
+    layers_ = WaylandLayers::Create(handle);
+    if (!layers_) {
+      return false;
+    }
+  }
+  // The window's Wayland surface begins at its frame, which Qt draws there.
+  const QMargins frame = handle->frameMargins();
+  const QPoint at = mapTo(top, QPoint(0, 0)) + QPoint(frame.left(), frame.top());
+  if (!layers_->Place(handle, liveAreas_, at)) {
+    return false;
+  }
+  layers_->Show(surface_, rects);
+  return true;
+}
+
+void ClientArea::RemoveLayers() {
+  if (!layers_ || !layers_->Placed()) {
+    return;
+  }
+  QRegion live;
+  for (const QRect& area : liveAreas_) {
+    live += area;
+  }
+  if (isVisible() && updatesEnabled()) {
+    repaint(live);
+  }
+  layers_->Remove();
+}
+
 void ClientArea::paintEvent(QPaintEvent* event) {
   const QRect rect = event->rect() & QRect(0, 0, surface_.Width(), surface_.Height());
   if (rect.isEmpty()) {
@@ -125,12 +181,33 @@ void ClientArea::paintEvent(QPaintEvent* event) {
     }
     painter.drawImage(QPoint(rect.left(), top), band, QRect(0, 0, rect.width(), rows));
   }
+  // The layers cover these pixels on screen, so they show them too.
+  if (layers_ && layers_->Placed()) {
+    layers_->Show(surface_, std::vector<QRect>(event->region().begin(), event->region().end()));
+  }
 }
 
 void ClientArea::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  // The whole area is painted anew for its new size, layers' places and all.
+  if (layers_) {
+    layers_->Remove();
+  }
   if (onSizeChanged_) {
     onSizeChanged_();
+  }
+}
+
+void ClientArea::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  RemoveLayers();
+}
+
+void ClientArea::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  // The window's Wayland surface, which the layers stood on, goes with it.
+  if (layers_) {
+    layers_->Remove();
   }
 }
 
