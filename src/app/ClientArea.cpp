@@ -145,7 +145,12 @@ bool ClientArea::ShowOnLayers(const std::vector<QRect>& rects) {
   if (!layers_->Place(handle, liveAreas_, at)) {
     return false;
   }
-  layers_->Show(surface_, rects);
+  if (!layers_->Show(surface_, rects)) {
+    // The window's own surface shows the plots from here on.
+    RemoveLayers();
+    layers_.reset();
+    return false;
+  }
   return true;
 }
 

@@ -202,7 +202,8 @@ void WaylandLayers::Remove() {
   wl_display_flush(display_);
 }
 
-void WaylandLayers::Show(const Surface& pixels, const std::vector<QRect>& changed) {
+bool WaylandLayers::Show(const Surface& pixels, const std::vector<QRect>& changed) {
+  bool shown = true;
   for (const auto& layer : layers_) {
     QRegion region;
     if (!layer->shown) {
@@ -212,11 +213,12 @@ void WaylandLayers::Show(const Surface& pixels, const std::vector<QRect>& change
         region += rect & layer->place;
       }
     }
-    if (!region.isEmpty()) {
-      ShowLayer(*layer, pixels, region);
+    if (!region.isEmpty() && !ShowLayer(*layer, pixels, region)) {
+      shown = false;
     }
   }
   wl_display_flush(display_);
+  return shown;
 }
 
 WaylandLayers::Buffer* WaylandLayers::FreeBuffer(Layer& layer) {
@@ -268,10 +270,10 @@ WaylandLayers::Buffer* WaylandLayers::FreeBuffer(Layer& layer) {
   return layer.buffers.back().get();
 }
 
-void WaylandLayers::ShowLayer(Layer& layer, const Surface& pixels, const QRegion& changed) {
+bool WaylandLayers::ShowLayer(Layer& layer, const Surface& pixels, const QRegion& changed) {
   Buffer* buffer = FreeBuffer(layer);
   if (buffer == nullptr) {
-    return;
+    return false;
   }
   const QRegion local = changed.translated(-layer.place.topLeft());
   for (const auto& other : layer.buffers) {
@@ -311,6 +313,7 @@ void WaylandLayers::ShowLayer(Layer& layer, const Surface& pixels, const QRegion
     wl_surface_commit(parent_);
     wl_subsurface_set_desync(layer.subsurface);
   }
+  return true;
 }
 
 }  // namespace vscope

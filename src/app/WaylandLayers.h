@@ -44,8 +44,9 @@ class WaylandLayers {
   // first frame a layer shows covers its whole place. False while the window has no surface.
   bool Place(QWindow* window, const std::vector<QRect>& places, QPoint pixelsAt);
   bool Placed() const { return !layers_.empty(); }
-  // Shows `changed` (surface coordinates, each inside one of the places) on the layers.
-  void Show(const Surface& pixels, const std::vector<QRect>& changed);
+  // Shows `changed` (surface coordinates) where it meets the layers. False when a layer got
+  // no buffer (the connection failed, or memory ran out): it shows what it showed before.
+  bool Show(const Surface& pixels, const std::vector<QRect>& changed);
   // Takes the layers away; the window's own surface shows what lies under them.
   void Remove();
 
@@ -54,7 +55,7 @@ class WaylandLayers {
   struct Layer;
   explicit WaylandLayers(wl_display* display);
   Buffer* FreeBuffer(Layer& layer);
-  void ShowLayer(Layer& layer, const Surface& pixels, const QRegion& changed);
+  bool ShowLayer(Layer& layer, const Surface& pixels, const QRegion& changed);
   bool Bind();
 
   wl_display* display_;
