@@ -49,6 +49,7 @@ struct WaylandLayers::Layer {
   wl_surface* surface = nullptr;
   wl_subsurface* subsurface = nullptr;
   bool shown = false;
+  Buffer* front = nullptr;  // the one last attached
   std::vector<std::unique_ptr<Buffer>> buffers;
 
   Layer() = default;
@@ -192,6 +193,16 @@ bool WaylandLayers::Place(QWindow* window, const std::vector<QRect>& places, QPo
   return true;
 }
 
+QImage WaylandLayers::LastShown(size_t index) const {
+  if (index >= layers_.size() || layers_[index]->front == nullptr) {
+    return {};
+  }
+  const Layer& layer = *layers_[index];
+  return QImage(layer.front->pixels, layer.place.width(), layer.place.height(), layer.front->stride,
+                QImage::Format_RGB32)
+      .copy();
+}
+
 void WaylandLayers::Remove() {
   if (layers_.empty()) {
     return;
@@ -306,6 +317,7 @@ bool WaylandLayers::ShowLayer(Layer& layer, const Surface& pixels, const QRegion
   }
   wl_surface_commit(layer.surface);
   buffer->busy = true;
+  layer.front = buffer;
   if (!layer.shown) {
     // A new subsurface waits for its parent's commit, which brings its place and its first
     // buffer on screen together; from then on its own commits show its frames.

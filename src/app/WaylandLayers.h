@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QRect>
 #include <QRegion>
 #include <memory>
@@ -47,6 +48,9 @@ class WaylandLayers {
   // Shows `changed` (surface coordinates) where it meets the layers. False when a layer got
   // no buffer (the connection failed, or memory ran out): it shows what it showed before.
   bool Show(const Surface& pixels, const std::vector<QRect>& changed);
+  // The pixels of the buffer that layer `index` gave the compositor last (a compositor repaints
+  // only what a frame damaged, so its output alone shows no stale pixels elsewhere).
+  QImage LastShown(size_t index) const;
   // Takes the layers away; the window's own surface shows what lies under them.
   void Remove();
 

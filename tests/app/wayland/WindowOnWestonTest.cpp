@@ -135,7 +135,8 @@ TEST_F(WindowOnWeston, FramesAfterTheWindowChangesAreTheDrawnOnes) {
     std::function<void()> apply;
   };
   const std::vector<Change> changes = {
-      {"a larger window", [&] { main->resize(main->size() + QSize(90, 60)); }},
+      // Smaller, so that it stays on the output wherever the compositor put it.
+      {"a smaller window", [&] { main->resize(main->size() - QSize(50, 15)); }},
       {"hidden and shown again",
        [&] {
          main->hide();
