@@ -114,18 +114,14 @@ void ClientArea::SetLiveAreas(const std::vector<QRect>& areas) {
   liveAreas_ = areas;
 }
 
-// On native Wayland a frame inside the live areas goes to layers of their own (see
-// WaylandLayers), at one device pixel per pixel. Anything else goes the usual way, and the
-// layers step aside for it once the window's own surface holds what they showed.
+// On native Wayland the live areas are shown on layers of their own (see WaylandLayers), at
+// one device pixel per pixel; a frame changes nothing else. A change that reaches beyond them
+// (a plot redrawn with its scales) goes to the layers and the usual way alike. Where layers
+// cannot be, they step aside once the window's own surface holds what they showed.
 bool ClientArea::ShowOnLayers(const std::vector<QRect>& rects) {
-  const bool live = std::all_of(rects.begin(), rects.end(), [&](const QRect& rect) {
-    return std::any_of(liveAreas_.begin(), liveAreas_.end(),
-                       [&](const QRect& area) { return area.contains(rect); });
-  });
   QWidget* top = window();
   QWindow* handle = top->windowHandle();
-  if (!live || !isVisible() || !updatesEnabled() || handle == nullptr ||
-      devicePixelRatio() != 1.0) {
+  if (!isVisible() || !updatesEnabled() || handle == nullptr || devicePixelRatio() != 1.0) {
     RemoveLayers();
     return false;
   }
@@ -151,7 +147,10 @@ bool ClientArea::ShowOnLayers(const std::vector<QRect>& rects) {
     layers_.reset();
     return false;
   }
-  return true;
+  return std::all_of(rects.begin(), rects.end(), [&](const QRect& rect) {
+    return std::any_of(liveAreas_.begin(), liveAreas_.end(),
+                       [&](const QRect& area) { return area.contains(rect); });
+  });
 }
 
 void ClientArea::RemoveLayers() {

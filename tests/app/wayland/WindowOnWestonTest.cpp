@@ -126,9 +126,9 @@ TEST_F(WindowOnWeston, EveryFrameShownDuringACaptureIsTheDrawnOne) {
 
 // The plots' layers stand on the window's Wayland surface at the plots' places. A new layout
 // moves the plots, a hidden window loses its surface (a layer left on it is a protocol error
-// that ends the program), and a channel switched redraws the plots' scales through Qt, which
-// takes the layers away. After each, the layers come back where the plots now are and show
-// what the surface holds.
+// that ends the program), and a channel switched redraws the plots with their scales, on the
+// layers and on the window's own surface. After each, the layers stand where the plots now are
+// and show what the surface holds.
 TEST_F(WindowOnWeston, FramesAfterTheWindowChangesAreTheDrawnOnes) {
   struct Change {
     const char* name;
