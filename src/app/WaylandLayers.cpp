@@ -8,6 +8,7 @@
 #include <qpa/qplatformnativeinterface.h>
 #include <QGuiApplication>
 #include <QWindow>
+#include <algorithm>
 #include <cstring>
 
 #include "app/OpaquePixels.h"
@@ -102,14 +103,14 @@ std::unique_ptr<WaylandLayers> WaylandLayers::Create(QWindow* window) {
   if (display == nullptr) {
     return nullptr;
   }
-  std::unique_ptr<WaylandLayers> layers(new WaylandLayers(display));
+  auto layers = std::make_unique<WaylandLayers>(Key{}, display);
   if (!layers->Bind()) {
     return nullptr;
   }
   return layers;
 }
 
-WaylandLayers::WaylandLayers(wl_display* display) : display_(display) {}
+WaylandLayers::WaylandLayers(Key, wl_display* display) : display_(display) {}
 
 // The layers' objects live on a queue of their own: Qt's event threads read the messages for
 // them off the connection, and this class takes them (buffer releases) when it next needs a

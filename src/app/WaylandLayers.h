@@ -31,10 +31,16 @@ namespace vscope {
 // callback, and its buffers need only the rectangles that changed since each was last shown:
 // one message a frame, and no whole-window copy.
 class WaylandLayers {
+  struct Key {
+    explicit Key() = default;
+  };
+
  public:
   // Null unless `window` is shown natively on Wayland by a compositor that offers subsurfaces
   // and shared-memory buffers.
   static std::unique_ptr<WaylandLayers> Create(QWindow* window);
+  // For Create only.
+  WaylandLayers(Key, wl_display* display);
   ~WaylandLayers();
   WaylandLayers(const WaylandLayers&) = delete;
   WaylandLayers& operator=(const WaylandLayers&) = delete;
@@ -57,7 +63,6 @@ class WaylandLayers {
  private:
   struct Buffer;
   struct Layer;
-  explicit WaylandLayers(wl_display* display);
   Buffer* FreeBuffer(Layer& layer);
   bool ShowLayer(Layer& layer, const Surface& pixels, const QRegion& changed);
   bool Bind();
