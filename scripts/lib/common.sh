@@ -19,6 +19,9 @@ VS_RUN_PACKAGES=(
   librsvg2-bin
   # Qt's native Wayland platform, which Wayland sessions pick.
   qt6-wayland
+  # The plots' own Wayland layers: the client library, and Qt's native interface for the
+  # window's Wayland surface.
+  libwayland-dev qt6-base-private-dev
   # The main window's X11 background, set through the X server's own library.
   libxcb1-dev
 )

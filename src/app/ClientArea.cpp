@@ -9,36 +9,18 @@
 #include <cstdint>
 #include <vector>
 
-#include <emmintrin.h>
-
+#include "app/OpaquePixels.h"
+#include "app/WaylandLayers.h"
 #include "state/Rounding.h"
 
 namespace vscope {
-namespace {
-
-// The surface leaves each pixel's top byte 0, which an RGB32 store ignores. A store with an
-// alpha channel does not: Wayland's buffers take that byte as the pixel's opacity and show
-// the client area transparent, so every copy of the surface sets it.
-// Four pixels a step: the compiler leaves the plain loop at one, and at 200 % a frame copies
-// four times the pixels.
-void CopyOpaque(uint32_t* to, const uint32_t* from, int count) {
-  const __m128i opaque = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
-  int i = 0;
-  for (; i + 4 <= count; i += 4) {
-    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_or_si128(four, opaque));
-  }
-  for (; i < count; ++i) {
-    to[i] = from[i] | 0xFF000000u;
-  }
-}
-
-}  // namespace
 
 ClientArea::ClientArea(Surface& surface, QWidget* parent) : QWidget(parent), surface_(surface) {
   // Every pixel comes from the surface, so Qt need not clear the background first.
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
+
+ClientArea::~ClientArea() = default;
 
 double ClientArea::SurfaceScale() const {
   constexpr double kMostScale = 4.0;
@@ -67,7 +49,10 @@ void ClientArea::ShowChanges() {
   if (rects.empty()) {
     return;
   }
-  if (ShowDirectly(rects)) {
+  if (ShowOnLayers(rects)) {
+    ++shownDirectly_;
+    ++shownOnLayers_;
+  } else if (ShowDirectly(rects)) {
     ++shownDirectly_;
   } else {
     update(region);
@@ -151,12 +136,82 @@ bool ClientArea::ShowDirectly(const std::vector<QRect>& rects) {
   return written;
 }
 
+void ClientArea::SetLiveAreas(const std::vector<QRect>& areas) {
+  if (areas == liveAreas_) {
+    return;
+  }
+  // The caller paints the whole client area anew, under the layers' old places.
+  if (layers_) {
+    layers_->Remove();
+  }
+  liveAreas_ = areas;
+}
+
+// On native Wayland the live areas are shown on layers of their own (see WaylandLayers), at
+// one device pixel per pixel; a frame changes nothing else. A change that reaches beyond them
+// (a plot redrawn with its scales) goes to the layers and the usual way alike. Where layers
+// cannot be, they step aside once the window's own surface holds what they showed.
+bool ClientArea::ShowOnLayers(const std::vector<QRect>& rects) {
+  QWidget* top = window();
+  QWindow* handle = top->windowHandle();
+  if (!isVisible() || !updatesEnabled() || handle == nullptr || devicePixelRatio() != 1.0) {
+    RemoveLayers();
+    return false;
+  }
+  if (!layers_) {
+    if (layersTried_) {
+      return false;
+    }
+    layersTried_ = true;
+    layers_ = WaylandLayers::Create(handle);
+    if (!layers_) {
+      return false;
+    }
+  }
+  // The window's Wayland surface begins at its frame, which Qt draws there.
+  const QMargins frame = handle->frameMargins();
+  const QPoint at = mapTo(top, QPoint(0, 0)) + QPoint(frame.left(), frame.top());
+  if (!layers_->Place(handle, liveAreas_, at)) {
+    return false;
+  }
+  if (!layers_->Show(surface_, rects)) {
+    // The window's own surface shows the plots from here on.
+    RemoveLayers();
+    layers_.reset();
+    return false;
+  }
+  return std::all_of(rects.begin(), rects.end(), [&](const QRect& rect) {
+    return std::any_of(liveAreas_.begin(), liveAreas_.end(),
+                       [&](const QRect& area) { return area.contains(rect); });
+  });
+}
+
+void ClientArea::RemoveLayers() {
+  if (!layers_ || !layers_->Placed()) {
+    return;
+  }
+  QRegion live;
+  for (const QRect& area : liveAreas_) {
+    live += area;
+  }
+  if (isVisible() && updatesEnabled()) {
+    repaint(live);
+  }
+  layers_->Remove();
+}
+
 void ClientArea::paintEvent(QPaintEvent* event) {
   // Moved to a screen of another scale: the picture is drawn anew for it first.
   if (SurfaceScale() != surface_.Scale() && onSizeChanged_) {
     onSizeChanged_();
   }
   if (surface_.Scale() != 1.0) {
+    // Layers show device pixels one for one, so they step aside on a scaled screen; the whole
+    // area is painted again where they were.
+    if (layers_ && layers_->Placed()) {
+      layers_->Remove();
+      update();
+    }
     PaintScaled(event->rect());
     return;
   }
@@ -176,6 +231,10 @@ void ClientArea::paintEvent(QPaintEvent* event) {
                  surface_.Bits() + (top + y) * stride + rect.left(), rect.width());
     }
     painter.drawImage(QPoint(rect.left(), top), band, QRect(0, 0, rect.width(), rows));
+  }
+  // The layers cover these pixels on screen, so they show them too.
+  if (layers_ && layers_->Placed()) {
+    layers_->Show(surface_, std::vector<QRect>(event->region().begin(), event->region().end()));
   }
 }
 
@@ -209,8 +268,25 @@ void ClientArea::PaintScaled(const QRect& logical) {
 
 void ClientArea::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  // The whole area is painted anew for its new size, layers' places and all.
+  if (layers_) {
+    layers_->Remove();
+  }
   if (onSizeChanged_) {
     onSizeChanged_();
+  }
+}
+
+void ClientArea::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  RemoveLayers();
+}
+
+void ClientArea::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  // The window's Wayland surface, which the layers stood on, goes with it.
+  if (layers_) {
+    layers_->Remove();
   }
 }
 

@@ -3,11 +3,14 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "display/Surface.h"
 
 namespace vscope {
+
+class WaylandLayers;
 
 // The main window's client area: shows the window surface, on which the program draws the
 // background, bevels, labels and plots. A size change asks for a full paint of the surface;
@@ -16,6 +19,7 @@ class ClientArea : public QWidget {
   Q_OBJECT
  public:
   ClientArea(Surface& surface, QWidget* parent);
+  ~ClientArea() override;
 
   void SetSizeChanged(std::function<void()> onSizeChanged) {
     onSizeChanged_ = std::move(onSizeChanged);
@@ -28,18 +32,30 @@ class ClientArea : public QWidget {
   // How many ShowChanges calls put their pixels on the window's backing store themselves,
   // without a paint event.
   uint64_t ShownDirectly() const { return shownDirectly_; }
+  // Where frames change pixels (the plots), which native Wayland shows on layers of their own.
+  void SetLiveAreas(const std::vector<QRect>& areas);
+  // How many of the ShowChanges calls above went to those layers.
+  uint64_t ShownOnLayers() const { return shownOnLayers_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   bool ShowDirectly(const std::vector<QRect>& rects);
   void PaintScaled(const QRect& logical);
+  bool ShowOnLayers(const std::vector<QRect>& rects);
+  void RemoveLayers();
 
   Surface& surface_;
   std::function<void()> onSizeChanged_;
   uint64_t shownDirectly_ = 0;
+  std::vector<QRect> liveAreas_;
+  std::unique_ptr<WaylandLayers> layers_;
+  bool layersTried_ = false;
+  uint64_t shownOnLayers_ = 0;
 };
 
 }  // namespace vscope

@@ -10,7 +10,7 @@ add_library(vscope_app STATIC
   CaptionButton.cpp ChmViewerQuery.cpp ClientArea.cpp Fonts.cpp FormPlacement.cpp OwnTitleBar.cpp
   MainWindowForm.cpp MenuCommands.cpp MessageBoxes.cpp PassPump.cpp ProgramEntry.cpp
   ProgramIcon.cpp StatsFile.cpp TFormAbout.cpp TFormMain.cpp TFormSettings.cpp TrackBar.cpp
-  WindowSizeCap.cpp X11Background.cpp)
+  WaylandLayers.cpp WindowSizeCap.cpp X11Background.cpp)
 target_link_libraries(vscope_app PUBLIC vscope_core vscope_qttext Qt6::Widgets)
 target_compile_definitions(vscope_app PRIVATE VS_WEB_ADDRESS="${VS_WEB_ADDRESS}"
                                               VS_VERSION="${PROJECT_VERSION}")
@@ -20,6 +20,10 @@ target_sources(vscope_app PRIVATE InformationOptions.cpp)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(VS_XCB REQUIRED IMPORTED_TARGET xcb)
 target_link_libraries(vscope_app PRIVATE PkgConfig::VS_XCB)
+# The plots' own layers on native Wayland: the client library, and the window's Wayland
+# surface through Qt's native interface.
+pkg_check_modules(VS_WAYLAND REQUIRED IMPORTED_TARGET wayland-client)
+target_link_libraries(vscope_app PRIVATE PkgConfig::VS_WAYLAND Qt6::GuiPrivate)
 vs_project_flags(vscope_app)
 
 add_executable(vantor-scope main.cpp)

@@ -162,6 +162,10 @@ void TFormMain::FormPaint() {
   LabTimePoints->setText(Text(result.TimePointsCaption));
   LabFreqPoints->setText(Text(result.FreqPointsCaption));
   windowSurface_.TakeChanged();
+  const auto area = [](const PlotRect& r, const Surface& bitmap) {
+    return QRect(r.left, r.top, bitmap.Width(), bitmap.Height());
+  };
+  Client->SetLiveAreas({area(s_.TimeRect, s_.TimeBitmap), area(s_.FreqRect, s_.FreqBitmap)});
   Client->update();
   painted_ = true;
 }
