@@ -215,23 +215,7 @@ void ClientArea::paintEvent(QPaintEvent* event) {
     PaintScaled(event->rect());
     return;
   }
-  const QRect rect = event->rect() & QRect(0, 0, surface_.Width(), surface_.Height());
-  if (rect.isEmpty()) {
-    return;
-  }
-  // In bands, so that the copy stays small however large the window.
-  constexpr int kBandRows = 64;
-  QImage band(rect.width(), std::min(kBandRows, rect.height()), QImage::Format_RGB32);
-  const int stride = surface_.BytesPerLine() / 4;
-  QPainter painter(this);
-  for (int top = rect.top(); top <= rect.bottom(); top += kBandRows) {
-    const int rows = std::min(kBandRows, rect.bottom() + 1 - top);
-    for (int y = 0; y < rows; ++y) {
-      CopyOpaque(reinterpret_cast<uint32_t*>(band.scanLine(y)),
-                 surface_.Bits() + (top + y) * stride + rect.left(), rect.width());
-    }
-    painter.drawImage(QPoint(rect.left(), top), band, QRect(0, 0, rect.width(), rows));
-  }
+  PaintDevicePixels(event->rect() & QRect(0, 0, surface_.Width(), surface_.Height()));
   // The layers cover these pixels on screen, so they show them too.
   if (layers_ && layers_->Placed()) {
     layers_->Show(surface_, std::vector<QRect>(event->region().begin(), event->region().end()));
@@ -241,15 +225,22 @@ void ClientArea::paintEvent(QPaintEvent* event) {
 // The device pixels under `logical` go out as they are: an image of the widget's scale drawn
 // where its pixels meet the screen's one for one.
 void ClientArea::PaintScaled(const QRect& logical) {
-  const double scale = surface_.Scale();
   const QRect rect =
       QRect(QPoint(surface_.DeviceX(logical.left()), surface_.DeviceY(logical.top())),
             QPoint(surface_.DeviceX(logical.right() + 1) - 1,
                    surface_.DeviceY(logical.bottom() + 1) - 1)) &
       QRect(0, 0, surface_.Width(), surface_.Height());
+  PaintDevicePixels(rect);
+}
+
+// The surface's device pixels in `rect`, in bands so that the copy stays small however large
+// the window; at a scale other than 1 the bands carry the widget's ratio, so that their pixels
+// meet the screen's one for one.
+void ClientArea::PaintDevicePixels(const QRect& rect) {
   if (rect.isEmpty()) {
     return;
   }
+  const double scale = surface_.Scale();
   constexpr int kBandRows = 64;
   QImage band(rect.width(), std::min(kBandRows, rect.height()), QImage::Format_RGB32);
   band.setDevicePixelRatio(scale);
@@ -261,8 +252,13 @@ void ClientArea::PaintScaled(const QRect& logical) {
       CopyOpaque(reinterpret_cast<uint32_t*>(band.scanLine(y)),
                  surface_.Bits() + (top + y) * stride + rect.left(), rect.width());
     }
-    painter.drawImage(QRectF(rect.left() / scale, top / scale, rect.width() / scale, rows / scale),
-                      band, QRectF(0, 0, rect.width(), rows));
+    if (scale == 1.0) {
+      painter.drawImage(QPoint(rect.left(), top), band, QRect(0, 0, rect.width(), rows));
+    } else {
+      painter.drawImage(
+          QRectF(rect.left() / scale, top / scale, rect.width() / scale, rows / scale), band,
+          QRectF(0, 0, rect.width(), rows));
+    }
   }
 }
 

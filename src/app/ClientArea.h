@@ -46,6 +46,7 @@ class ClientArea : public QWidget {
  private:
   bool ShowDirectly(const std::vector<QRect>& rects);
   void PaintScaled(const QRect& logical);
+  void PaintDevicePixels(const QRect& rect);
   bool ShowOnLayers(const std::vector<QRect>& rects);
   void RemoveLayers();
 
