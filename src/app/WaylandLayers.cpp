@@ -234,7 +234,7 @@ bool WaylandLayers::Show(const Surface& pixels, const std::vector<QRect>& change
 }
 
 WaylandLayers::Buffer* WaylandLayers::FreeBuffer(Layer& layer) {
-  for (;;) {
+  for (bool waited = false;; waited = true) {
     // Releases that Qt's threads have read wait on our queue.
     if (wl_display_dispatch_queue_pending(display_, queue_) < 0) {
       return nullptr;
@@ -247,8 +247,10 @@ WaylandLayers::Buffer* WaylandLayers::FreeBuffer(Layer& layer) {
     if (layer.buffers.size() < kMostBuffers) {
       break;
     }
-    // Every buffer is still on the screen: wait for the compositor to give one back.
-    if (wl_display_roundtrip_queue(display_, queue_) < 0) {
+    // Every buffer is still on the screen: wait for the compositor to give one back, once. A
+    // compositor that keeps them all past a round trip is not waited on frame after frame: the
+    // window's own surface takes the plots back.
+    if (waited || wl_display_roundtrip_queue(display_, queue_) < 0) {
       return nullptr;
     }
   }
