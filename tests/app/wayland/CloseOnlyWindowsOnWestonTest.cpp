@@ -113,30 +113,21 @@ TEST_F(CloseOnlyWindowsOnWeston, MessageBoxShowsOneCloseButtonAndClosesByItAndBy
   for (const auto& [name, close] : ways) {
     SCOPED_TRACE(name);
     bool checked = false;
-    bool forced = false;
-    // A box that did not close is closed here, so that the test fails rather than hangs.
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-      if (auto* still = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-        forced = true;
-        still->done(0);
-      }
-    });
+    ModalBoxGuard guard;
     QTimer::singleShot(0, [&, close = close] {
       QWidget* box = QApplication::activeModalWidget();
       ASSERT_NE(box, nullptr);
       EXPECT_TRUE(box->isModal());
       ExpectOnlyOurBar(box);
       checked = true;
-      guard.start(3000);
+      guard.Start(3000);
       close(box);
     });
     DesktopMessageBoxes().Show(main.get(), QStringLiteral("Vantor Scope"),
                                QStringLiteral("Unsuitable Audio Device!"),
                                MessageBoxes::Kind::Information);
     EXPECT_TRUE(checked);
-    EXPECT_FALSE(forced);
+    EXPECT_FALSE(guard.Forced());
   }
 }
 

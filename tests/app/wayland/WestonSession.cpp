@@ -1,8 +1,10 @@
 #include "WestonSession.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -55,6 +57,16 @@ std::optional<QImage> Screenshot() {
     return std::nullopt;
   }
   return image.convertToFormat(QImage::Format_RGB32);
+}
+
+ModalBoxGuard::ModalBoxGuard() {
+  timer_.setSingleShot(true);
+  QObject::connect(&timer_, &QTimer::timeout, [this] {
+    if (auto* still = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      forced_ = true;
+      still->done(0);
+    }
+  });
 }
 
 }  // namespace vscope::testing

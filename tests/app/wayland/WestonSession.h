@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QTimer>
 #include <optional>
 
 namespace vscope::testing {
@@ -18,5 +19,20 @@ QString CompositorProblem();
 
 // The compositor's whole output as it shows it now, read back by weston-screenshooter.
 std::optional<QImage> Screenshot();
+
+// Closes the modal message box still open when it fires, so that a test whose box did not close
+// fails rather than hangs; Forced() says whether it had to.
+class ModalBoxGuard {
+ public:
+  ModalBoxGuard();
+  ModalBoxGuard(const ModalBoxGuard&) = delete;
+  ModalBoxGuard& operator=(const ModalBoxGuard&) = delete;
+  void Start(int milliseconds) { timer_.start(milliseconds); }
+  bool Forced() const { return forced_; }
+
+ private:
+  QTimer timer_;
+  bool forced_ = false;
+};
 
 }  // namespace vscope::testing

@@ -95,6 +95,13 @@ void PrintTo(const MatchCase& c, std::ostream* os) {
 class WindowMatch : public ::testing::TestWithParam<MatchCase> {
  protected:
   fs::path Path(const char* name) const { return dir.path() / name; }
+  // The case's recording as in.wav: a tone on each channel, the second an octave higher.
+  void WriteCaseTones(const MatchCase& c) const {
+    const double period = c.rate / 1102.5;
+    WriteStereoWav(
+        Path("in.wav"), c.rate,
+        ToneFrames(c.buffers * c.rate / 10, {period, 10000, 500}, {period / 2, 5000, -200}));
+  }
 
   // The program's windows play the file as the options describe; returns the frames drawn.
   uint64_t PlayInTheWindow(const RenderSettings& settings, uint64_t lastFrame) {
@@ -159,10 +166,7 @@ class WindowMatch : public ::testing::TestWithParam<MatchCase> {
 
 TEST_P(WindowMatch, SamePixelsAndStateAsTheProgram) {
   const MatchCase& c = GetParam();
-  const double period = c.rate / 1102.5;
-  WriteStereoWav(
-      Path("in.wav"), c.rate,
-      ToneFrames(c.buffers * c.rate / 10, {period, 10000, 500}, {period / 2, 5000, -200}));
+  WriteCaseTones(c);
 
   QStringList args = c.options;
   args << Arg(Path("in.wav")) << Arg(Path("out.png")) << "--json" << Arg(Path("state.json"));
@@ -231,10 +235,7 @@ TEST_P(ScaledWindowMatch, TheClientAreaShowsTheRenderAtTheScreensScale) {
     GTEST_SKIP() << "needs QT_SCALE_FACTOR, as its CTest entries set it";
   }
   const MatchCase& c = GetParam();
-  const double period = c.rate / 1102.5;
-  WriteStereoWav(
-      Path("in.wav"), c.rate,
-      ToneFrames(c.buffers * c.rate / 10, {period, 10000, 500}, {period / 2, 5000, -200}));
+  WriteCaseTones(c);
   QStringList args = c.options;
   args << "--scale" << factor << Arg(Path("in.wav")) << Arg(Path("out.png"));
   const ToolRun run = RunRenderTool(args);

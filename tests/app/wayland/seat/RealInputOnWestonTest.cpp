@@ -156,18 +156,9 @@ TEST_F(RealInputOnWeston, MessageBoxClosesByEscapeAndByItsCloseButton) {
   for (const auto& [name, close] : ways) {
     SCOPED_TRACE(name);
     bool sent = false;
-    bool forced = false;
-    // A box that did not close is closed here, so that the test fails rather than hangs.
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-      if (auto* still = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-        forced = true;
-        still->done(0);
-      }
-    });
+    ModalBoxGuard guard;
     QTimer::singleShot(0, [&, close = close] {
-      guard.start(20000);
+      guard.Start(20000);
       QWidget* box = QApplication::activeModalWidget();
       ASSERT_NE(box, nullptr);
       ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
@@ -180,7 +171,7 @@ TEST_F(RealInputOnWeston, MessageBoxClosesByEscapeAndByItsCloseButton) {
                                QStringLiteral("Unsuitable Audio Device!"),
                                MessageBoxes::Kind::Information);
     EXPECT_TRUE(sent);
-    EXPECT_FALSE(forced);
+    EXPECT_FALSE(guard.Forced());
   }
 }
 
