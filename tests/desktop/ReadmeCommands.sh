@@ -32,7 +32,7 @@ declare -A SKIPPED=(
   ["scripts/soak [SECONDS] [PLAN]"]="a synopsis of a long run that drives the program"
   ["scripts/soak --memcheck"]="drives the program under valgrind for 45 s and more: a soak, run on its own"
   ["scripts/capture-cpu"]="a measurement: 30 s beside xoscope, which it installs, on a machine kept quiet for it"
-  ["scripts/window-cpu [SECONDS]"]="a synopsis of a measurement: a minute and more of captures on X11 and Wayland by turns, on a machine kept quiet for it"
+  ["scripts/window-cpu [SECONDS] [ROUNDS]"]="a synopsis of a measurement: three minutes and more of captures on X11 and Wayland by turns, on a machine kept quiet for it"
   ["cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo"]="would configure the build under test for a copy of the tree; scripts/test configured it with this command (and -DVS_WERROR=ON)"
 )
 NOT_OURS=(ffmpeg)
