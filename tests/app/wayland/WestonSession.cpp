@@ -1,5 +1,7 @@
 #include "WestonSession.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -7,9 +9,38 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <vector>
 
 namespace vscope::testing {
 namespace {
+
+uint32_t Pixel(const Surface& surface, int x, int y) {
+  return surface.Bits()[y * (surface.BytesPerLine() / 4) + x] & 0xFFFFFFu;
+}
+
+std::optional<QPoint> Locate(const QImage& screen, const Surface& drawn,
+                             const std::function<bool(QPoint)>& covered) {
+  std::vector<QPoint> samples;
+  for (int y = 1; y < drawn.Height(); y += 13) {
+    for (int x = 2; x < drawn.Width(); x += 17) {
+      if (!covered(QPoint(x, y))) {
+        samples.emplace_back(x, y);
+      }
+    }
+  }
+  for (int top = 0; top + drawn.Height() <= screen.height(); ++top) {
+    for (int left = 0; left + drawn.Width() <= screen.width(); ++left) {
+      const bool match = std::all_of(samples.begin(), samples.end(), [&](const QPoint& p) {
+        return (screen.pixel(left + p.x(), top + p.y()) & 0xFFFFFFu) == Pixel(drawn, p.x(), p.y());
+      });
+      if (match) {
+        return QPoint(left, top);
+      }
+    }
+  }
+  return std::nullopt;
+}
 
 QString Status() {
   QFile status(QStringLiteral(VS_WAYLAND_DIR "/status"));
@@ -57,6 +88,30 @@ std::optional<QImage> Screenshot() {
     return std::nullopt;
   }
   return image.convertToFormat(QImage::Format_RGB32);
+}
+
+int OutputDifferences(const Surface& drawn, const QRect& within,
+                      const std::function<bool(QPoint)>& covered) {
+  const int all = within.width() * within.height();
+  const auto screen = Screenshot();
+  if (!screen) {
+    ADD_FAILURE() << "weston-screenshooter took no screenshot";
+    return all;
+  }
+  const auto at = Locate(*screen, drawn, covered);
+  if (!at) {
+    return all;
+  }
+  int differences = 0;
+  for (int y = within.top(); y <= within.bottom(); ++y) {
+    for (int x = within.left(); x <= within.right(); ++x) {
+      differences += !covered(QPoint(x, y)) && (screen->pixel(at->x() + x, at->y() + y) &
+                                                0xFFFFFFu) != Pixel(drawn, x, y)
+                         ? 1
+                         : 0;
+    }
+  }
+  return differences;
 }
 
 ModalBoxGuard::ModalBoxGuard() {

@@ -4,9 +4,14 @@
 // how to reach it, and what its output shows.
 
 #include <QImage>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QTimer>
+#include <functional>
 #include <optional>
+
+#include "display/Surface.h"
 
 namespace vscope::testing {
 
@@ -19,6 +24,13 @@ QString CompositorProblem();
 
 // The compositor's whole output as it shows it now, read back by weston-screenshooter.
 std::optional<QImage> Screenshot();
+
+// Pixels of `within` (in `drawn`'s device pixels) that the compositor's output shows other than
+// `drawn` holds them, leaving out those that `covered` marks (widgets over the surface); every
+// pixel of `within` when the output shows `drawn` nowhere. The surface is found on the output by
+// its own pixels, since the compositor places the window where it likes.
+int OutputDifferences(const Surface& drawn, const QRect& within,
+                      const std::function<bool(QPoint)>& covered);
 
 // Closes the modal message box still open when it fires, so that a test whose box did not close
 // fails rather than hangs; Forced() says whether it had to.

@@ -8,7 +8,6 @@
 #include <QFrame>
 #include <QTest>
 #include <functional>
-#include <optional>
 
 #include "AppFixture.h"
 #include "WestonSession.h"
@@ -38,62 +37,11 @@ class WindowOnWeston : public AppFixture {
            main->PanelControl->geometry().contains(x, y);
   }
 
-  uint32_t Drawn(int x, int y) const {
-    const Surface& surface = main->WindowSurface();
-    return surface.Bits()[y * (surface.BytesPerLine() / 4) + x] & 0xFFFFFFu;
-  }
-
-  // Where the client area's top left lies on the output, found by its own pixels (the
-  // compositor places the window where it likes).
-  std::optional<QPoint> Locate(const QImage& screen) const {
-    const QSize client = main->Client->size();
-    std::vector<QPoint> samples;
-    for (int y = 1; y < client.height(); y += 13) {
-      for (int x = 2; x < client.width(); x += 17) {
-        if (!UnderPanel(x, y)) {
-          samples.emplace_back(x, y);
-        }
-      }
-    }
-    for (int top = 0; top + client.height() <= screen.height(); ++top) {
-      for (int left = 0; left + client.width() <= screen.width(); ++left) {
-        bool match = true;
-        for (const QPoint& p : samples) {
-          if ((screen.pixel(left + p.x(), top + p.y()) & 0xFFFFFFu) != Drawn(p.x(), p.y())) {
-            match = false;
-            break;
-          }
-        }
-        if (match) {
-          return QPoint(left, top);
-        }
-      }
-    }
-    return std::nullopt;
-  }
-
   // Pixels of `within` (client coordinates), outside the panels, that the output shows other
   // than the surface holds them; every pixel when the client area is nowhere to be found.
   int Differences(const QRect& within) {
-    const auto screen = Screenshot();
-    if (!screen) {
-      ADD_FAILURE() << "weston-screenshooter took no screenshot";
-      return within.width() * within.height();
-    }
-    const auto at = Locate(*screen);
-    if (!at) {
-      return within.width() * within.height();
-    }
-    int differences = 0;
-    for (int y = within.top(); y <= within.bottom(); ++y) {
-      for (int x = within.left(); x <= within.right(); ++x) {
-        differences += !UnderPanel(x, y) &&
-                               (screen->pixel(at->x() + x, at->y() + y) & 0xFFFFFFu) != Drawn(x, y)
-                           ? 1
-                           : 0;
-      }
-    }
-    return differences;
+    return OutputDifferences(main->WindowSurface(), within,
+                             [this](QPoint p) { return UnderPanel(p.x(), p.y()); });
   }
 };
 
