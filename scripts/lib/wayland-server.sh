@@ -14,6 +14,9 @@
 #                                   its own, whose display DIR/display names, so that input
 #                                   sent to that X server (xdotool) reaches the clients as a
 #                                   user's pointer and keyboard would
+#   wayland-server.sh start-hidpi DIR, fixture-hidpi DIR
+#                                   the same headless compositor with its output at 200 %
+#                                   (--scale=2: 1024 x 768 logical pixels, 2048 x 1536 device)
 #   wayland-server.sh env DIR       print the environment a client needs (for eval)
 #
 # start ends with DIR/status holding "ok" or the reason the compositor could not start; stop
@@ -74,7 +77,8 @@ INI
     backend=--backend=x11-backend.so
   fi
   DISPLAY=${XVFB_DISPLAY:-} XDG_RUNTIME_DIR="$dir/run" weston "$backend" --use-pixman \
-    --width=1024 --height=768 --socket="$SOCKET" --idle-time=0 --config="$dir/weston.ini" \
+    --width=1024 --height=768 --scale="$SCALE" --socket="$SOCKET" --idle-time=0 \
+    --config="$dir/weston.ini" \
     --shell=desktop-shell.so --debug --log="$dir/weston.log" </dev/null >/dev/null 2>&1 &
   echo $! >"$dir/weston.pid"
   wait_for test -S "$dir/run/$SOCKET" ||
@@ -107,10 +111,20 @@ refuse() {
   exit "$REFUSAL_STATUS"
 }
 
-[ $# -eq 2 ] || { echo "usage: $0 start|fixture|stop|env DIR" >&2; exit 2; }
+usage() {
+  echo "usage: $0 start|fixture|start-seat|fixture-seat|start-hidpi|fixture-hidpi|stop|env DIR" >&2
+  exit 2
+}
+[ $# -eq 2 ] || usage
 REFUSAL_STATUS=1
 SEAT=no
+SCALE=1
 case $1 in
+  start-hidpi | fixture-hidpi)
+    SCALE=2
+    [ "$1" = start-hidpi ] || REFUSAL_STATUS=0
+    start_server "$2"
+    ;;
   start-seat | fixture-seat)
     SEAT=yes
     [ "$1" = start-seat ] || REFUSAL_STATUS=0
@@ -123,5 +137,5 @@ case $1 in
     ;;
   stop) stop_server "$2" ;;
   env) client_env "$2" ;;
-  *) echo "usage: $0 start|fixture|stop|env DIR" >&2; exit 2 ;;
+  *) usage ;;
 esac
