@@ -5,45 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QFrame>
 #include <QTest>
 #include <functional>
 
-#include "AppFixture.h"
-#include "WestonSession.h"
-#include "app/CaptionButton.h"
+#include "MainWindowOnWeston.h"
 #include "app/ClientArea.h"
-#include "capture/backends/sim/SimBackend.h"
 
 namespace vscope::testing {
 namespace {
 
-class WindowOnWeston : public AppFixture {
- protected:
-  void SetUp() override {
-    if (const QString problem = CompositorProblem(); !problem.isEmpty()) {
-      GTEST_SKIP() << "no test compositor: " << problem.toStdString();
-    }
-    Create(CreateSimBackend());
-    main->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-    // The compositor takes the buffers the first paint committed.
-    QTest::qWait(300);
-  }
-
-  bool UnderPanel(int x, int y) const {
-    return main->PanelTime->geometry().contains(x, y) ||
-           main->PanelFreq->geometry().contains(x, y) ||
-           main->PanelControl->geometry().contains(x, y);
-  }
-
-  // Pixels of `within` (client coordinates), outside the panels, that the output shows other
-  // than the surface holds them; every pixel when the client area is nowhere to be found.
-  int Differences(const QRect& within) {
-    return OutputDifferences(main->WindowSurface(), within,
-                             [this](QPoint p) { return UnderPanel(p.x(), p.y()); });
-  }
-};
+using WindowOnWeston = MainWindowOnWeston;
 
 TEST_F(WindowOnWeston, TheFirstPaintShowsTheClientArea) {
   EXPECT_EQ(Differences(main->Client->rect()), 0);
@@ -52,22 +23,7 @@ TEST_F(WindowOnWeston, TheFirstPaintShowsTheClientArea) {
 // The frames go to the compositor without a paint event, on the plots' own layers; each one it
 // shows is whole.
 TEST_F(WindowOnWeston, EveryFrameShownDuringACaptureIsTheDrawnOne) {
-  std::vector<int> differences;
-  Capture([&](uint64_t frames) {
-    if ((frames == 3 || frames == 8) && differences.size() < (frames == 3 ? 1u : 2u)) {
-      // Qt commits the frame's buffer as the frame is drawn; the compositor shows it at its next
-      // repaint, which the screenshot itself asks for.
-      QTest::qWait(50);
-      const auto plots = [&](const PlotRect& r) {
-        return Differences(QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom)));
-      };
-      differences.push_back(plots(state->TimeRect) + plots(state->FreqRect));
-    }
-    if (frames == 8 && differences.size() == 2) {
-      main->BitBtnStart->click();
-    }
-  });
-  EXPECT_EQ(differences, (std::vector<int>{0, 0}));
+  EXPECT_EQ(PlotDifferencesDuringACapture(), (std::vector<int>{0, 0}));
   EXPECT_GE(main->Client->ShownDirectly(), 6u);
   EXPECT_GE(main->Client->ShownOnLayers(), 6u);
 }
