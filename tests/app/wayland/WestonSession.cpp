@@ -16,7 +16,7 @@ namespace vscope::testing {
 namespace {
 
 uint32_t Pixel(const Surface& surface, int x, int y) {
-  return surface.Bits()[y * (surface.BytesPerLine() / 4) + x] & 0xFFFFFFu;
+  return surface.Pixel(x, y) & 0xFFFFFFu;
 }
 
 std::optional<QPoint> Locate(const QImage& screen, const Surface& drawn,
