@@ -43,6 +43,8 @@ VS_TEST_PACKAGES=(
   e2fsprogs mount
   # The checkers distributions run on an installed menu entry, metainfo and man pages.
   desktop-file-utils appstream man-db
+  # The README's video recipes, which its test runs as a reader would.
+  ffmpeg
 )
 
 vs_log() { printf '[vantor-scope] %s\n' "$*" >&2; }

@@ -12,8 +12,8 @@
 #   asks of its reader.
 # - The recordings the examples name as the reader's own (memo.flac, surround.wav, take.flac)
 #   are stand-ins of the kind the README describes, written by vscope_tone_file first.
-# - A command of a program the project does not install (ffmpeg), or a pipeline with such a
-#   program in it, runs where that program is installed and is skipped, saying so, where it is not.
+# - The video recipes' ffmpeg is one of the test packages that scripts/test installs, so they run
+#   on every machine: a program the recipes need and the machine lacks fails the check.
 # - The commands in SKIPPED are not run, for the reason given there. A skip that matches no
 #   command of the README fails the check, so that the list stays true.
 # - Last, the pictures the README shows must be the ones its commands made.
@@ -35,7 +35,6 @@ declare -A SKIPPED=(
   ["scripts/window-cpu [SECONDS] [ROUNDS]"]="a synopsis of a measurement: three minutes and more of captures on X11 and Wayland by turns, on a machine kept quiet for it"
   ["cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo"]="would configure the build under test for a copy of the tree; scripts/test configured it with this command (and -DVS_WERROR=ON)"
 )
-NOT_OURS=(ffmpeg)
 
 fail() {
   printf 'FAIL: %s\n' "$*" >&2
@@ -103,15 +102,6 @@ for command in "${all[@]}"; do
     printf 'skipped: %s\n  (%s)\n' "$command" "${SKIPPED[$command]}"
     continue
   fi
-  for program in "${NOT_OURS[@]}"; do
-    # The program starts the command or a stage of its pipeline.
-    if [[ "$command" =~ (^|\|[[:space:]]*)$program([[:space:]]|$) ]] &&
-      ! command -v "$program" >/dev/null; then
-      printf 'skipped: %s\n  (%s is not installed; the project does not depend on it)\n' \
-        "$command" "$program"
-      continue 2
-    fi
-  done
   printf 'running: %s\n' "$command"
   code=0
   (cd "$tree" && timeout 900 bash -euo pipefail -c "$command") >"$work/output" 2>&1 </dev/null ||
