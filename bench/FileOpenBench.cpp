@@ -1,8 +1,7 @@
-// What counting a compressed file's length costs: a one-minute 48 kHz stereo FLAC opened as the
-// file device (decoded to its end once to count it), opened again while unchanged (as START and
-// a render's replay do, taking the count), and played through to its end in the capture format
-// (what a render of its last frame reads anyway). The first against the last is the share the
-// count adds to a render.
+// What opening a compressed file costs against playing it: a one-minute 48 kHz stereo FLAC
+// opened as the file device (as the window's start and START do; its length is learnt by
+// playing, so the open must stay a tiny share of the play), and played through to its end in
+// the capture format (what a render of its last frame reads).
 
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
@@ -49,7 +48,7 @@ const std::string& Recording() {
   return path;
 }
 
-void OpenCountingTheLength(benchmark::State& state) {
+void OpenTheFile(benchmark::State& state) {
   std::string error;
   for (auto _ : state) {
     const auto backend = vscope::AudioFileBackend::Open(Recording(), {}, error);
@@ -57,44 +56,25 @@ void OpenCountingTheLength(benchmark::State& state) {
       state.SkipWithError(error.c_str());
       return;
     }
-    benchmark::DoNotOptimize(backend->Frames());
-  }
-}
-
-void OpenTakingTheCountedLength(benchmark::State& state) {
-  std::string why;
-  vscope::KnownLength known;
-  const auto counted = vscope::OpenConvertedAudio(Recording(), {}, why, nullptr, &known.file);
-  if (!counted) {
-    state.SkipWithError(why.c_str());
-    return;
-  }
-  known.frames = counted->Plan().inFrames;
-  for (auto _ : state) {
-    const auto audio = vscope::OpenConvertedAudio(Recording(), {}, why, &known);
-    benchmark::DoNotOptimize(audio.get());
+    benchmark::DoNotOptimize(backend.get());
   }
 }
 
 void PlayToTheEnd(benchmark::State& state) {
   std::string why;
-  vscope::KnownLength known;
-  const auto counted = vscope::OpenConvertedAudio(Recording(), {}, why, nullptr, &known.file);
-  if (!counted) {
-    state.SkipWithError(why.c_str());
-    return;
-  }
-  known.frames = counted->Plan().inFrames;
   std::vector<int16_t> buffer(2 * 4410);
   for (auto _ : state) {
-    const auto audio = vscope::OpenConvertedAudio(Recording(), {}, why, &known);
+    const auto audio = vscope::OpenConvertedAudio(Recording(), {}, why);
+    if (!audio) {
+      state.SkipWithError(why.c_str());
+      return;
+    }
     while (audio->Read(buffer.data(), 4410) == 4410) {
     }
   }
 }
 
-BENCHMARK(OpenCountingTheLength)->Unit(benchmark::kMillisecond);
-BENCHMARK(OpenTakingTheCountedLength)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenTheFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlayToTheEnd)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -55,7 +55,7 @@ void CheckBackend(std::span<const uint8_t> bytes) {
   FUZZ_CHECK(error.empty());
   const uint32_t rate = backend->SampleRate();
   FUZZ_CHECK(rate == 22050 || rate == 44100);
-  FUZZ_CHECK(backend->WholeBuffers() >= 1);
+  FUZZ_CHECK(backend->WholeBuffers().value_or(1) >= 1);
   const auto devices = backend->ListDevices();
   FUZZ_CHECK(devices.size() == 1);
   FUZZ_CHECK(devices[0].dwFormats == (rate == 44100 ? WAVE_FORMAT_4S16 : WAVE_FORMAT_2S16));
@@ -64,7 +64,8 @@ void CheckBackend(std::span<const uint8_t> bytes) {
   std::unique_ptr<FrameSource> source;
   FUZZ_CHECK(backend->OpenSource(0, format, source) == MMSYSERR_NOERROR && source);
   // Past the end of the audio and round again, as a live run would.
-  const size_t frames = static_cast<size_t>(std::min<uint64_t>(backend->Frames(), 1 << 16)) + 7;
+  const size_t frames =
+      static_cast<size_t>(std::min<uint64_t>(backend->Frames().value_or(1 << 16), 1 << 16)) + 7;
   std::vector<int16_t> samples(frames * 2);
   const FrameSource::ReadResult got = source->Read(samples.data(), frames);
   // Compressed samples may turn out broken only when decoded: the source then says so.

@@ -22,21 +22,30 @@ std::string Identity(const std::string& path) {
 
 }  // namespace
 
+OutputClashes::OutputClashes(std::string input) : input_(std::move(input)) {
+  seen_.emplace(Identity(input_), input_);
+}
+
+std::optional<std::string> OutputClashes::Add(const std::string& output) {
+  const auto [at, added] = seen_.emplace(Identity(output), output);
+  if (added) {
+    return std::nullopt;
+  }
+  if (at->second == input_) {
+    return "the output " + output + " is the input file " + input_ +
+           "; refusing to overwrite the recording";
+  }
+  return "the outputs " + at->second + " and " + output +
+         " are the same file; each output needs a file of its own";
+}
+
 std::optional<std::string> FindOutputClash(const std::string& input,
                                            std::span<const std::string> outputs) {
-  std::unordered_map<std::string, const std::string*> seen;
-  seen.emplace(Identity(input), &input);
+  OutputClashes clashes(input);
   for (const std::string& output : outputs) {
-    const auto [at, added] = seen.emplace(Identity(output), &output);
-    if (added) {
-      continue;
+    if (auto clash = clashes.Add(output)) {
+      return clash;
     }
-    if (at->second == &input) {
-      return "the output " + output + " is the input file " + input +
-             "; refusing to overwrite the recording";
-    }
-    return "the outputs " + *at->second + " and " + output +
-           " are the same file; each output needs a file of its own";
   }
   return std::nullopt;
 }

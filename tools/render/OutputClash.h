@@ -7,8 +7,21 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 
 namespace vscope {
+
+// The outputs met so far, for a render whose outputs are named one frame at a time.
+class OutputClashes {
+ public:
+  explicit OutputClashes(std::string input);
+  // The message when `output` is the input or an output added before; else it is added.
+  std::optional<std::string> Add(const std::string& output);
+
+ private:
+  std::string input_;
+  std::unordered_map<std::string, std::string> seen_;  // the file's identity, its first name
+};
 
 // The message for the first clash among the outputs, in their order, or nothing.
 std::optional<std::string> FindOutputClash(const std::string& input,

@@ -6,7 +6,7 @@ namespace vscope {
 
 Progress::Progress(std::FILE* out) : out_(isatty(fileno(out)) ? out : nullptr) {}
 
-void Progress::Show(uint64_t frame, uint64_t last) {
+void Progress::Show(uint64_t frame, std::optional<uint64_t> last) {
   if (out_ == nullptr) {
     return;
   }
@@ -15,9 +15,13 @@ void Progress::Show(uint64_t frame, uint64_t last) {
     return;
   }
   next_ = now + std::chrono::milliseconds(100);
-  std::fprintf(out_, "\rvantor-scope-render: frame %llu, last %llu, %llu%% done",
-               static_cast<unsigned long long>(frame), static_cast<unsigned long long>(last),
-               static_cast<unsigned long long>((frame + 1) * 100 / (last + 1)));
+  if (last) {
+    std::fprintf(out_, "\rvantor-scope-render: frame %llu, last %llu, %llu%% done",
+                 static_cast<unsigned long long>(frame), static_cast<unsigned long long>(*last),
+                 static_cast<unsigned long long>((frame + 1) * 100 / (*last + 1)));
+  } else {
+    std::fprintf(out_, "\rvantor-scope-render: frame %llu", static_cast<unsigned long long>(frame));
+  }
   std::fflush(out_);
   shown_ = true;
 }

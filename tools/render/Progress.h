@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 
 namespace vscope {
 
@@ -17,7 +18,8 @@ class Progress {
   ~Progress() { End(); }
 
   // Frame `frame` of 0..`last` is done; shown at most ten times a second, and always the last.
-  void Show(uint64_t frame, uint64_t last);
+  // Without a last frame (a file whose length is learnt by playing it) the line has no share.
+  void Show(uint64_t frame, std::optional<uint64_t> last);
   // Ends the line, so that what is written next starts on a line of its own.
   void End();
 

@@ -56,15 +56,28 @@ std::optional<ReplayInput> OpenReplayInput(const std::string& path,
   if (!input.backend) {
     return std::nullopt;
   }
-  const uint64_t buffers = input.backend->WholeBuffers();
-  input.last = settings.frame.value_or(buffers - 1);
-  input.first = settings.firstFrame.value_or(input.last);
-  if (input.last >= buffers) {
+  if (!settings.frame) {
+    // Every frame to the end, or the last one: as far as the file goes.
+    input.last = input.backend->WholeBuffers();
+    if (input.last) {
+      *input.last -= 1;
+    }
+    input.first = settings.firstFrame.value_or(input.last.value_or(0));
+    return input;
+  }
+  input.last = *settings.frame;
+  input.first = settings.firstFrame.value_or(*settings.frame);
+  if (!input.backend->HoldsWholeBuffers(*input.last + 1)) {
     const std::string option = settings.firstFrame ? "--frames " + std::to_string(input.first) +
-                                                         ":" + std::to_string(input.last)
-                                                   : "--frame " + std::to_string(input.last);
+                                                         ":" + std::to_string(*input.last)
+                                                   : "--frame " + std::to_string(*input.last);
+    const std::optional<uint64_t> buffers = input.backend->WholeBuffers();
+    if (!buffers) {
+      error = path + ": the file can no longer be read";
+      return std::nullopt;
+    }
     error = option + " is beyond the file: " + path + " holds the whole buffers 0 to " +
-            std::to_string(buffers - 1);
+            std::to_string(*buffers - 1);
     return std::nullopt;
   }
   return input;
@@ -73,7 +86,9 @@ std::optional<ReplayInput> OpenReplayInput(const std::string& path,
 ReplayResult Replay(ReplayInput input, const RenderSettings& settings, TextPainter& text,
                     const ReplayHooks& hooks) {
   const std::string& path = input.path;
-  const uint64_t last = input.last;
+  const std::optional<uint64_t> last = input.last;
+  // The service owns the file from here on; it tells how long the file is once it is known.
+  const AudioFileBackend& file = *input.backend;
   QueuedRecordingService service(std::move(input.backend), QueuedRecordingService::Filling::Manual);
 
   ReplayResult result;
@@ -111,9 +126,16 @@ ReplayResult Replay(ReplayInput input, const RenderSettings& settings, TextPaint
   }
   // One buffer completes before each pass, so pass k shows the file's buffer k, which the
   // ring holds as buffer k mod 10.
-  for (uint64_t k = 0; k <= last; ++k) {
+  for (uint64_t k = 0; !last || k <= *last; ++k) {
     if (service.CompleteBuffers(s.WaveInHandle, 1) != 1) {
       return Failure(path + ": buffer " + std::to_string(k) + " could not be read");
+    }
+    // A buffer that runs past the end of the audio is no frame: the one before was the last.
+    if (const std::optional<uint64_t> whole = file.WholeBuffers(); whole && k >= *whole) {
+      if (last) {
+        return Failure(path + ": buffer " + std::to_string(k) + " could not be read");
+      }
+      break;
     }
     engine.Pass();
     if (engine.FramesShown() != k + 1) {

@@ -32,17 +32,20 @@ struct ReplayInput {
   std::string path;
   std::unique_ptr<AudioFileBackend> backend;
   uint64_t first = 0;  // the first frame handed out
-  uint64_t last = 0;   // the frame the replay stops after
+  // The frame the replay stops after; none: the file's last whole buffer, which a file whose
+  // length is not known yet shows by coming to its end.
+  std::optional<uint64_t> last;
 };
 
-// Opens the file as chosen and checks the settings' frames against its length.
+// Opens the file as chosen and checks the settings' frames against its length, decoding the
+// file only as far as the last frame asked for.
 std::optional<ReplayInput> OpenReplayInput(const std::string& path,
                                            const ConversionChoice& conversion,
                                            const RenderSettings& settings, std::string& error);
 
 struct ReplayHooks {
-  // After every pass, with the frame drawn and the last one the replay runs to.
-  std::function<void(uint64_t frame, uint64_t last)> afterPass;
+  // After every pass, with the frame drawn and the last one the replay runs to, where known.
+  std::function<void(uint64_t frame, std::optional<uint64_t> last)> afterPass;
   // After the pass of each frame from `first` to `last`: an error ends the replay with it.
   std::function<std::optional<std::string>(uint64_t frame, const ScopeState& state,
                                            const Surface& window)>

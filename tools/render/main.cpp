@@ -8,8 +8,8 @@
 #include <atomic>
 #include <cstdio>
 #include <exception>
-#include <new>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -70,8 +70,21 @@ struct FramesWritten {
   }
 };
 
-// Every name the render will write, pictures first (none for a video on standard output),
-// then the states.
+// The names of frames `first` to `last` in the order they are written, pictures first (none
+// for a video on standard output), then the states.
+std::vector<std::string> FrameOutputNames(const vscope::RenderOptions& options, uint64_t first,
+                                          uint64_t last) {
+  std::vector<std::string> names;
+  for (uint64_t k = first; options.pngNames && k <= last; ++k) {
+    names.push_back(options.pngNames->Name(k));
+  }
+  for (uint64_t k = first; options.jsonNames && k <= last; ++k) {
+    names.push_back(options.jsonNames->Name(k));
+  }
+  return names;
+}
+
+// Every name the render will write, where the frames to write are known before it starts.
 std::vector<std::string> OutputNames(const vscope::RenderOptions& options,
                                      const vscope::ReplayInput& input) {
   if (!options.everyFrame) {
@@ -81,14 +94,8 @@ std::vector<std::string> OutputNames(const vscope::RenderOptions& options,
     }
     return names;
   }
-  std::vector<std::string> names;
-  for (uint64_t k = input.first; options.pngNames && k <= input.last; ++k) {
-    names.push_back(options.pngNames->Name(k));
-  }
-  for (uint64_t k = input.first; options.jsonNames && k <= input.last; ++k) {
-    names.push_back(options.jsonNames->Name(k));
-  }
-  return names;
+  return input.last ? FrameOutputNames(options, input.first, *input.last)
+                    : std::vector<std::string>{};
 }
 
 // One frame: its picture and state staged, then renamed together.
@@ -127,7 +134,13 @@ int RenderEveryFrame(const vscope::RenderOptions& options, vscope::ReplayInput i
   vscope::QtTextPainter text;
   vscope::Progress progress(stderr);
   const uint64_t first = input.first;
-  const uint64_t last = input.last;
+  const std::optional<uint64_t> last = input.last;
+  // A file whose length is learnt by rendering it has its frames' names checked as they come,
+  // each before its frame is written (the others were checked before the render started).
+  std::optional<vscope::OutputClashes> clashes;
+  if (!last) {
+    clashes.emplace(options.input);
+  }
   std::optional<std::string> error;
   {
     vscope::FrameWriter writer({.sink = sink.get(),
@@ -139,13 +152,19 @@ int RenderEveryFrame(const vscope::RenderOptions& options, vscope::ReplayInput i
                                 }});
     vscope::ReplayHooks hooks;
     // Until the first frame to write, the passes are the progress; then the written frames.
-    hooks.afterPass = [&](uint64_t frame, uint64_t) {
+    hooks.afterPass = [&](uint64_t frame, std::optional<uint64_t>) {
       if (frame < first) {
         progress.Show(frame, last);
       }
     };
     hooks.onFrame = [&](uint64_t frame, const vscope::ScopeState& state,
-                        const vscope::Surface& window) {
+                        const vscope::Surface& window) -> std::optional<std::string> {
+      for (const std::string& name :
+           clashes ? FrameOutputNames(options, frame, frame) : std::vector<std::string>{}) {
+        if (auto clash = clashes->Add(name)) {
+          return clash;
+        }
+      }
       return writer.Submit(frame, window,
                            options.jsonNames ? vscope::StateJson(state) : std::string());
     };

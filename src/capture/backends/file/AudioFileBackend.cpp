@@ -1,5 +1,7 @@
 #include "capture/backends/file/AudioFileBackend.h"
 
+#include <vector>
+
 #include "capture/backends/file/AudioFileSource.h"
 #include "capture/recording/CapsName.h"
 
@@ -25,18 +27,46 @@ std::unique_ptr<AudioFileBackend> AudioFileBackend::Open(const std::string& path
     return nullptr;
   }
   std::string why;
-  KnownLength known;
-  const std::unique_ptr<ConvertedAudio> audio =
-      OpenConvertedAudio(path, choice, why, nullptr, &known.file);
+  const std::unique_ptr<ConvertedAudio> audio = OpenConvertedAudio(path, choice, why);
   if (!audio) {
     error = path + ": " + why;
     return nullptr;
   }
   error.clear();
-  known.frames = audio->Plan().inFrames;
   ConversionChoice fixed = choice;
   fixed.rate = audio->Plan().outRate;
-  return std::make_unique<AudioFileBackend>(Checked{}, path, fixed, audio->Plan().outFrames, known);
+  return std::make_unique<AudioFileBackend>(Checked{}, path, fixed, audio->Frames());
+}
+
+std::optional<uint64_t> AudioFileBackend::Frames() const {
+  const uint64_t frames = frames_->load();
+  return frames != 0 ? std::optional(frames) : std::nullopt;
+}
+
+std::optional<uint64_t> AudioFileBackend::WholeBuffers() const {
+  const std::optional<uint64_t> frames = Frames();
+  return frames ? std::optional(*frames / BufferFrames()) : std::nullopt;
+}
+
+bool AudioFileBackend::HoldsWholeBuffers(uint64_t count) {
+  if (const std::optional<uint64_t> whole = WholeBuffers()) {
+    return *whole >= count;
+  }
+  std::string why;
+  const std::unique_ptr<ConvertedAudio> audio = OpenConvertedAudio(path_, choice_, why);
+  if (!audio) {
+    return false;
+  }
+  std::vector<int16_t> buffer(2 * size_t{BufferFrames()});
+  for (uint64_t k = 0; k < count; ++k) {
+    if (audio->Read(buffer.data(), BufferFrames()) != BufferFrames()) {
+      if (audio->Frames()) {
+        frames_->store(*audio->Frames());
+      }
+      return false;
+    }
+  }
+  return true;
 }
 
 std::vector<WAVEINCAPSA> AudioFileBackend::ListDevices() {
@@ -54,11 +84,11 @@ MMRESULT AudioFileBackend::OpenSource(uint32_t device, const WAVEFORMATEX& forma
     return WAVERR_BADFORMAT;
   }
   std::string why;
-  std::unique_ptr<ConvertedAudio> audio = OpenConvertedAudio(path_, choice_, why, &known_);
+  std::unique_ptr<ConvertedAudio> audio = OpenConvertedAudio(path_, choice_, why);
   if (!audio) {
     return MMSYSERR_NODRIVER;  // the file has gone or become unreadable since it was checked
   }
-  source = LoopConvertedAudio(std::move(audio));
+  source = LoopConvertedAudio(std::move(audio), frames_);
   return MMSYSERR_NOERROR;
 }
 

@@ -27,45 +27,80 @@ uint64_t FramesAt(uint64_t frames, uint32_t inRate, uint32_t outRate) {
   return frames / inRate * outRate + frames % inRate * outRate / inRate;
 }
 
+// Where the capture ends: known from the plan where the header gives it, else set when the
+// audio has been read to its end. Audio shorter than one buffer is followed by silence up to
+// one buffer; no audio at all ends the capture at once.
+class CaptureEnd {
+ public:
+  explicit CaptureEnd(const ConversionPlan& plan) : plan_(plan), frames_(plan.outFrames) {}
+
+  // The audio ended after `inFrames` of the file's frames.
+  void AudioEnded(uint64_t inFrames) {
+    frames_ = inFrames == 0
+                  ? 0
+                  : std::max(FramesAt(inFrames, plan_.inRate, plan_.outRate), plan_.bufferFrames);
+  }
+  // Frames left from `position` on, up to `wanted`.
+  uint64_t Left(uint64_t position, uint64_t wanted) const {
+    if (!frames_) {
+      return wanted;
+    }
+    return position < *frames_ ? std::min(wanted, *frames_ - position) : 0;
+  }
+  const std::optional<uint64_t>& Frames() const { return frames_; }
+
+ private:
+  const ConversionPlan& plan_;
+  std::optional<uint64_t> frames_;
+};
+
 // 16-bit stereo at the capture rate: the file's own samples.
 class PassThrough final : public ConvertedAudio {
  public:
-  PassThrough(SoundFile file, const ConversionPlan& plan) : file_(std::move(file)), plan_(plan) {}
+  PassThrough(SoundFile file, const ConversionPlan& plan)
+      : file_(std::move(file)), plan_(plan), end_(plan_) {}
 
   size_t Read(int16_t* dst, size_t frames) override {
     size_t done = 0;
-    while (!failed_ && done < frames && position_ < plan_.audioFrames) {
-      const uint64_t chunk = std::min<uint64_t>(frames - done, plan_.audioFrames - position_);
-      const sf_count_t got =
-          sf_readf_short(file_.handle.get(), dst + 2 * done, static_cast<sf_count_t>(chunk));
+    while (!audioEnded_ && done < frames) {
+      uint64_t chunk = frames - done;
+      if (plan_.inFrames) {
+        chunk = std::min<uint64_t>(chunk, *plan_.inFrames - std::min(position_, *plan_.inFrames));
+      }
+      const sf_count_t got = chunk == 0 ? 0
+                                        : sf_readf_short(file_.handle.get(), dst + 2 * done,
+                                                         static_cast<sf_count_t>(chunk));
       if (got <= 0) {
-        failed_ = true;  // the file has shrunk or become unreadable since it was checked
+        audioEnded_ = true;
+        end_.AudioEnded(position_);
         break;
       }
       done += static_cast<size_t>(got);
       position_ += static_cast<uint64_t>(got);
     }
     // A file shorter than one buffer: silence after it.
-    if (!failed_ && done < frames && position_ < plan_.outFrames) {
-      const uint64_t silence = std::min<uint64_t>(frames - done, plan_.outFrames - position_);
-      std::fill_n(dst + 2 * done, 2 * silence, int16_t{0});
-      done += static_cast<size_t>(silence);
-      position_ += silence;
-    }
+    const uint64_t silence = audioEnded_ ? end_.Left(position_, frames - done) : 0;
+    std::fill_n(dst + 2 * done, 2 * silence, int16_t{0});
+    done += static_cast<size_t>(silence);
+    position_ += silence;
     return done;
   }
   bool Rewind() override {
     position_ = 0;
+    audioEnded_ = false;
     failed_ = sf_seek(file_.handle.get(), 0, SEEK_SET) != 0;
     return !failed_;
   }
   bool Failed() const override { return failed_; }
   const ConversionPlan& Plan() const override { return plan_; }
+  std::optional<uint64_t> Frames() const override { return end_.Frames(); }
 
  private:
   SoundFile file_;
   ConversionPlan plan_;
+  CaptureEnd end_;
   uint64_t position_ = 0;
+  bool audioEnded_ = false;
   bool failed_ = false;
 };
 
@@ -75,18 +110,20 @@ class StereoReader {
   StereoReader(SoundFile file, const ConversionPlan& plan)
       : file_(std::move(file)), plan_(plan), frame_(plan.inChannels) {}
 
-  // Up to kChunkFrames stereo frames into `stereo`; 0 at the end of the audio or on failure.
+  // Up to kChunkFrames stereo frames into `stereo`; 0 at the end of the audio, which is also
+  // where the file stops decoding: what came before a damaged part is the file's audio.
   size_t Next(std::vector<double>& stereo) {
-    const uint64_t left = plan_.inFrames - read_;
-    const auto want = static_cast<size_t>(std::min<uint64_t>(kChunkFrames, left));
+    uint64_t want = kChunkFrames;
+    if (plan_.inFrames) {
+      want = std::min(want, *plan_.inFrames - std::min(read_, *plan_.inFrames));
+    }
     if (want == 0) {
       return 0;
     }
-    frame_.resize(want * plan_.inChannels);
+    frame_.resize(static_cast<size_t>(want) * plan_.inChannels);
     const sf_count_t got =
         sf_readf_double(file_.handle.get(), frame_.data(), static_cast<sf_count_t>(want));
     if (got <= 0) {
-      failed_ = true;
       return 0;
     }
     const auto n = static_cast<size_t>(got);
@@ -104,6 +141,7 @@ class StereoReader {
     return !failed_;
   }
   bool Failed() const { return failed_; }
+  uint64_t FramesRead() const { return read_; }
 
  private:
   SoundFile file_;
@@ -122,16 +160,19 @@ using SoxrHandle = std::unique_ptr<std::remove_pointer_t<soxr_t>, SoxrDeleter>;
 class Converted final : public ConvertedAudio {
  public:
   Converted(SoundFile file, const ConversionPlan& plan, SoxrHandle resampler)
-      : plan_(plan), reader_(std::move(file), plan_), resampler_(std::move(resampler)) {}
+      : plan_(plan),
+        reader_(std::move(file), plan_),
+        resampler_(std::move(resampler)),
+        end_(plan_) {}
 
   size_t Read(int16_t* dst, size_t frames) override {
     size_t done = 0;
-    while (done < frames && position_ < plan_.outFrames && !Failed()) {
+    while (done < frames && end_.Left(position_, 1) != 0 && !Failed()) {
       if (next_ == ready_.size() / 2 && !Refill()) {
         break;
       }
-      const size_t n = std::min({frames - done, ready_.size() / 2 - next_,
-                                 static_cast<size_t>(plan_.outFrames - position_)});
+      const auto n = static_cast<size_t>(
+          end_.Left(position_, std::min(frames - done, ready_.size() / 2 - next_)));
       for (size_t i = 0; i < 2 * n; ++i) {
         dst[2 * done + i] = ToSample(ready_[2 * next_ + i]);
       }
@@ -156,6 +197,7 @@ class Converted final : public ConvertedAudio {
   }
   bool Failed() const override { return failed_ || reader_.Failed(); }
   const ConversionPlan& Plan() const override { return plan_; }
+  std::optional<uint64_t> Frames() const override { return end_.Frames(); }
 
  private:
   // Makes the next frames ready; false when the file failed.
@@ -165,10 +207,8 @@ class Converted final : public ConvertedAudio {
       if (reader_.Next(ready_) != 0) {
         return true;
       }
-      if (reader_.Failed()) {
-        return false;
-      }
       // Through the file's audio: silence up to the end of the capture.
+      end_.AudioEnded(reader_.FramesRead());
       ready_.assign(2 * kChunkFrames, 0.0);
       return true;
     }
@@ -180,11 +220,9 @@ class Converted final : public ConvertedAudio {
       if (!inputEnded_ && inputUsed_ == input_.size() / 2) {
         inputUsed_ = 0;
         if (reader_.Next(input_) == 0) {
-          if (reader_.Failed()) {
-            return false;
-          }
           input_.clear();
           inputEnded_ = true;
+          end_.AudioEnded(reader_.FramesRead());
         }
       }
       size_t used = 0;
@@ -207,6 +245,7 @@ class Converted final : public ConvertedAudio {
   ConversionPlan plan_;
   StereoReader reader_;
   SoxrHandle resampler_;  // none when the file is at the capture rate already
+  CaptureEnd end_;
   std::vector<double> input_;
   size_t inputUsed_ = 0;
   bool inputEnded_ = false;
@@ -254,23 +293,22 @@ std::optional<ConversionPlan> PlanConversion(const SoundFile& file, const Conver
   } else {
     plan.picked = {0, file.channels > 1 ? 1u : 0u};
   }
-  plan.audioFrames = FramesAt(plan.inFrames, plan.inRate, plan.outRate);
-  plan.outFrames = std::max<uint64_t>(plan.audioFrames, plan.outRate / 10);
+  plan.bufferFrames = plan.outRate / 10;
+  if (plan.inFrames) {
+    plan.audioFrames = FramesAt(*plan.inFrames, plan.inRate, plan.outRate);
+    plan.outFrames = std::max(*plan.audioFrames, plan.bufferFrames);
+  }
   plan.passThrough =
       file.stereo16 && plan.inRate == plan.outRate && plan.picked[0] == 0 && plan.picked[1] == 1;
   return plan;
 }
 
 std::unique_ptr<ConvertedAudio> OpenConvertedAudio(const std::string& path,
-                                                   const ConversionChoice& choice, std::string& why,
-                                                   const KnownLength* known,
-                                                   FileIdentity* identity) {
-  std::optional<SoundFile> file = OpenSoundFile(path, why, known);
+                                                   const ConversionChoice& choice,
+                                                   std::string& why) {
+  std::optional<SoundFile> file = OpenSoundFile(path, why);
   if (!file) {
     return nullptr;
-  }
-  if (identity != nullptr) {
-    *identity = file->identity;
   }
   const std::optional<ConversionPlan> plan = PlanConversion(*file, choice, why);
   if (!plan) {

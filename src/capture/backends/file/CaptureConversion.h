@@ -32,12 +32,15 @@ struct ConversionPlan {
   uint32_t outRate = 0;
   uint32_t inChannels = 0;
   std::array<uint32_t, 2> picked{};  // the file's channels for channels 1 and 2, from 0
-  uint64_t inFrames = 0;
-  uint64_t audioFrames = 0;  // the file's duration at the capture rate
+  // The lengths below are known here only where the file's header gives them (see
+  // SoundFile::frames); otherwise the audio's end is found by reading it.
+  std::optional<uint64_t> inFrames;
+  std::optional<uint64_t> audioFrames;  // the file's duration at the capture rate
   // The capture's length: the file's duration, or one 100 ms buffer when the file is shorter,
   // the rest of it silence, so that even a click makes a picture and a loop.
-  uint64_t outFrames = 0;
-  bool passThrough = false;  // read as it is
+  std::optional<uint64_t> outFrames;
+  uint64_t bufferFrames = 0;  // one 100 ms buffer at the capture rate
+  bool passThrough = false;   // read as it is
 };
 
 // What the file becomes under the choice, or nothing with the reason in `why`.
@@ -48,21 +51,23 @@ std::optional<ConversionPlan> PlanConversion(const SoundFile& file, const Conver
 class ConvertedAudio {
  public:
   virtual ~ConvertedAudio() = default;
-  // Writes up to `frames` interleaved frames to `dst`; fewer only at the end of the audio or
-  // when the file can no longer be read, which Failed() then tells.
+  // Writes up to `frames` interleaved frames to `dst`; fewer only at the end of the audio,
+  // which is where the file stops decoding (it may have shrunk, or been cut short), or when
+  // it can no longer be read, which Failed() then tells.
   virtual size_t Read(int16_t* dst, size_t frames) = 0;
   // Back to the first frame; false when the file cannot be read from there again.
   virtual bool Rewind() = 0;
   virtual bool Failed() const = 0;
   virtual const ConversionPlan& Plan() const = 0;
+  // The capture's length: the plan's where the header gives it, else known once reading has
+  // come to the end of the audio; the length of the latest pass through it.
+  virtual std::optional<uint64_t> Frames() const = 0;
 };
 
 // Opens the file and converts it as chosen, refusing it, with the reason in plain words in
-// `why` (without the path), unless it holds some audio. `known`, when given, is the length an
-// earlier open established (see OpenSoundFile); `identity`, when given, receives the file's.
+// `why` (without the path), unless it holds some audio.
 std::unique_ptr<ConvertedAudio> OpenConvertedAudio(const std::string& path,
-                                                   const ConversionChoice& choice, std::string& why,
-                                                   const KnownLength* known = nullptr,
-                                                   FileIdentity* identity = nullptr);
+                                                   const ConversionChoice& choice,
+                                                   std::string& why);
 
 }  // namespace vscope

@@ -74,40 +74,24 @@ std::string LibraryRefusal() {
   }
 }
 
-FileIdentity IdentityOf(const struct stat& info) {
-  constexpr int64_t kNano = 1000000000;
-  return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
-          static_cast<uint64_t>(info.st_size), info.st_mtim.tv_sec * kNano + info.st_mtim.tv_nsec,
-          info.st_ctim.tv_sec * kNano + info.st_ctim.tv_nsec};
-}
-
-// Samples decoded at a time while a file's length is counted, however many channels it has.
-constexpr size_t kCountSamples = size_t{16} * 1024;
-
-// The frames the library really decodes from the file, read to its end through a small buffer
-// whatever the header promises, with the file back at its first frame; nothing when it cannot
-// go back there. A decoding error ends the count: what came before it is the file's audio.
-std::optional<uint64_t> CountFrames(SNDFILE* file, uint32_t channels) {
-  const size_t step = std::max<size_t>(1, kCountSamples / channels);
-  std::vector<short> samples(step * channels);
-  uint64_t frames = 0;
-  for (;;) {
-    const sf_count_t got = sf_readf_short(file, samples.data(), static_cast<sf_count_t>(step));
-    if (got <= 0) {
-      break;
-    }
-    frames += static_cast<uint64_t>(got);
+// Whether the file decodes to a frame at all, with the file back at its first frame; the
+// reason in `why` when not.
+bool DecodesAFrame(SNDFILE* file, uint32_t channels, std::string& why) {
+  std::vector<short> frame(channels);
+  if (sf_readf_short(file, frame.data(), 1) != 1) {
+    why = "holds no audio";
+    return false;
   }
   if (sf_seek(file, 0, SEEK_SET) != 0) {
-    return std::nullopt;
+    why = "cannot be read again from its start";
+    return false;
   }
-  return frames;
+  return true;
 }
 
 }  // namespace
 
-std::optional<SoundFile> OpenSoundFile(const std::string& path, std::string& why,
-                                       const KnownLength* known) {
+std::optional<SoundFile> OpenSoundFile(const std::string& path, std::string& why) {
   LinkQuietMpegDecoder();
   // Without O_NONBLOCK, opening a named pipe waits for a writer that may never come.
   FileDescriptor fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -146,7 +130,6 @@ std::optional<SoundFile> OpenSoundFile(const std::string& path, std::string& why
 
   SF_INFO format{};
   SoundFile file;
-  file.identity = IdentityOf(info);
   SNDFILE* opened = sf_open_fd(fd.get(), SFM_READ, &format, SF_FALSE);
   if (opened == nullptr) {
     why = LibraryRefusal();
@@ -160,18 +143,13 @@ std::optional<SoundFile> OpenSoundFile(const std::string& path, std::string& why
   file.sampleRate = static_cast<uint32_t>(format.samplerate);
   file.channels = static_cast<uint32_t>(format.channels);
   file.stereo16 = format.channels == 2 && (format.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
-  if (headerFrames) {
-    file.frames =
-        std::min(static_cast<uint64_t>(std::max<sf_count_t>(format.frames, 0)), *headerFrames);
-  } else if (known != nullptr && known->file == file.identity) {
-    file.frames = known->frames;
-  } else if (const std::optional<uint64_t> counted = CountFrames(opened, file.channels)) {
-    file.frames = *counted;
-  } else {
-    why = "cannot be read again from its start";
-    return std::nullopt;
+  if (!headerFrames) {
+    return DecodesAFrame(opened, file.channels, why) ? std::optional(std::move(file))
+                                                     : std::nullopt;
   }
-  if (file.frames == 0) {
+  file.frames =
+      std::min(static_cast<uint64_t>(std::max<sf_count_t>(format.frames, 0)), *headerFrames);
+  if (*file.frames == 0) {
     why = "holds no audio";
     return std::nullopt;
   }

@@ -295,11 +295,13 @@ TEST(AudioFileBackend, StepsBufferByBufferAndLoopsAtTheEnd) {
   }
 }
 
-// A file cut short while it plays must end the input, not hang or repeat stale data.
-TEST(AudioFileBackend, SourceReportsFailureWhenTheFileShrinksWhilePlaying) {
+// A file cut short while it plays ends where it now ends: what is left of it plays, then it
+// starts again from its first frame, without stale data and without a failure.
+TEST(AudioFileBackend, AFileCutShortWhilePlayingLoopsAtItsNewEnd) {
   const TempDir dir;
   const auto path = (dir.path() / "shrinks.wav").string();
-  WriteFile(path, StereoWav(22050, NumberedFrames(22050)));
+  const std::vector<int16_t> all = NumberedFrames(22050);
+  WriteFile(path, StereoWav(22050, all));
   std::string error;
   const auto backend = AudioFileBackend::Open(path, {}, error);
   ASSERT_NE(backend, nullptr) << error;
@@ -307,16 +309,19 @@ TEST(AudioFileBackend, SourceReportsFailureWhenTheFileShrinksWhilePlaying) {
   ASSERT_EQ(backend->OpenSource(0, Stereo16(22050), source), MMSYSERR_NOERROR);
   std::vector<int16_t> buffer(size_t{2} * 2205);
   ASSERT_EQ(source->Read(buffer.data(), 2205).frames, 2205u);
-  std::filesystem::resize_file(path, 44 + 4 * 3000);
+  constexpr size_t kLeft = 3000;
+  std::filesystem::resize_file(path, 44 + 4 * kLeft);
 
-  size_t delivered = 0;
-  FrameSource::ReadResult result;
-  for (int reads = 0; reads < 100 && !result.failed; ++reads) {
-    result = source->Read(buffer.data(), 2205);
-    delivered += result.frames;
+  for (size_t step = 1; step < 4; ++step) {
+    const FrameSource::ReadResult result = source->Read(buffer.data(), 2205);
+    ASSERT_FALSE(result.failed);
+    ASSERT_EQ(result.frames, 2205u);
+    for (size_t i = 0; i < 2205; ++i) {
+      const size_t position = (step * 2205 + i) % kLeft;
+      ASSERT_EQ(buffer[2 * i], all[2 * position]) << "step " << step << " frame " << i;
+    }
   }
-  EXPECT_TRUE(result.failed);
-  EXPECT_LE(delivered, 3000u - 2205u);
+  EXPECT_EQ(backend->Frames(), kLeft);
 }
 
 // Rising zero crossings of channel 1 in one 100 ms buffer read from a fresh source: about a

@@ -37,10 +37,15 @@ void WriteMono(const std::filesystem::path& path, int format, std::vector<Sample
   sf_close(file);
 }
 
+// Everything up to the end of the capture, read in steps of one 100 ms buffer.
 std::vector<int16_t> ReadAll(ConvertedAudio& audio) {
-  std::vector<int16_t> samples(2 * audio.Plan().outFrames);
-  const size_t got = audio.Read(samples.data(), audio.Plan().outFrames);
-  samples.resize(2 * got);
+  const size_t step = audio.Plan().bufferFrames;
+  std::vector<int16_t> samples;
+  for (size_t got = step; got == step;) {
+    samples.resize(samples.size() + 2 * step);
+    got = audio.Read(samples.data() + samples.size() - 2 * step, step);
+    samples.resize(samples.size() - 2 * (step - got));
+  }
   return samples;
 }
 
@@ -154,11 +159,12 @@ TEST_P(RateConversion, KeepsDurationAndLevel) {
   ASSERT_NE(audio, nullptr) << why;
   const ConversionPlan& plan = audio->Plan();
   EXPECT_EQ(plan.outRate, c.captureRate);
-  EXPECT_EQ(plan.outFrames, c.captureRate);
   EXPECT_EQ(plan.inRate != plan.outRate, c.resampled);
 
   const std::vector<int16_t> first = ReadAll(*audio);
-  ASSERT_EQ(first.size(), 2 * plan.outFrames);
+  const size_t frames = c.captureRate;
+  ASSERT_EQ(first.size(), 2 * frames);
+  EXPECT_EQ(audio->Frames(), frames);
   int16_t past[2] = {7, 7};
   EXPECT_EQ(audio->Read(past, 1), 0u);
   EXPECT_FALSE(audio->Failed());
@@ -169,7 +175,7 @@ TEST_P(RateConversion, KeepsDurationAndLevel) {
   // the edges, where the resampler sees the file's silence around it.
   const std::vector<double> exact = testing::ToneSamples(tone, static_cast<int>(c.captureRate));
   double worst = 0;
-  for (size_t i = plan.outFrames / 10; i < plan.outFrames * 9 / 10; ++i) {
+  for (size_t i = frames / 10; i < frames * 9 / 10; ++i) {
     for (size_t ch = 0; ch < 2; ++ch) {
       worst = std::max(worst, std::abs(first[2 * i + ch] - exact[2 * i + ch] * 32768));
     }

@@ -1,11 +1,14 @@
 // The file device's length is what the file really holds: a compressed file whose header says
-// nothing or too much about its length, or that was cut short, plays to its real end and loops
-// there; a sound shorter than one buffer becomes one buffer, the rest of it silence.
+// nothing or too much about its length, or that was cut short, or that changes while it plays,
+// plays to its real end and loops there, and that length is learnt by playing, never by
+// decoding the file before it plays; a sound shorter than one buffer becomes one buffer, the
+// rest of it silence.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,8 +90,7 @@ TEST_P(UntrustedLength, PlaysToTheRealEndAndLoopsThere) {
   std::string error;
   const auto backend = AudioFileBackend::Open(path.string(), {}, error);
   ASSERT_NE(backend, nullptr) << error;
-  EXPECT_EQ(backend->Frames(), real);
-  EXPECT_EQ(backend->WholeBuffers(), real / kBuffer);
+  EXPECT_EQ(backend->Frames(), std::nullopt) << "the file was decoded to its end before playing";
 
   const std::unique_ptr<FrameSource> source = OpenSource(*backend);
   ASSERT_NE(source, nullptr);
@@ -98,6 +100,16 @@ TEST_P(UntrustedLength, PlaysToTheRealEndAndLoopsThere) {
   ASSERT_EQ(again.size(), 2 * kBuffer);
   EXPECT_TRUE(std::equal(again.begin(), again.end(), all.begin()))
       << "the frame after the last real one is not the first";
+  EXPECT_EQ(backend->Frames(), real);
+  EXPECT_EQ(backend->WholeBuffers(), real / kBuffer);
+
+  // A render asking for a frame decodes only as far as that frame, on a backend of its own.
+  const auto asked = AudioFileBackend::Open(path.string(), {}, error);
+  ASSERT_NE(asked, nullptr) << error;
+  EXPECT_TRUE(asked->HoldsWholeBuffers(real / kBuffer));
+  EXPECT_EQ(asked->Frames(), std::nullopt);
+  EXPECT_FALSE(asked->HoldsWholeBuffers(real / kBuffer + 1));
+  EXPECT_EQ(asked->Frames(), real);
 }
 
 bool SetTotal(const fs::path& path, uint64_t total) {
@@ -197,6 +209,9 @@ TEST(ShortSoundConverted, IsSoundThenSilence) {
   std::string error;
   const auto backend = AudioFileBackend::Open(path.string(), {}, error);
   ASSERT_NE(backend, nullptr) << error;
+  EXPECT_TRUE(backend->HoldsWholeBuffers(1));
+  EXPECT_EQ(backend->Frames(), std::nullopt);
+  EXPECT_FALSE(backend->HoldsWholeBuffers(2));
   EXPECT_EQ(backend->Frames(), kBuffer);
   const std::unique_ptr<FrameSource> source = OpenSource(*backend);
   ASSERT_NE(source, nullptr);
@@ -215,35 +230,93 @@ TEST(ShortSoundConverted, IsSoundThenSilence) {
   EXPECT_EQ(ReadFrames(*source, kBuffer), first);
 }
 
-// Counting a long compressed file costs a decoding of all of it, so a length counted once is
-// taken again, but only while the file is the same: a file put in its place is counted anew.
-TEST(KnownLength, IsTakenOnlyForTheSameUnchangedFile) {
+struct ChangeCase {
+  const char* label;
+  // What becomes of the file after its first two seconds have played; returns where the file
+  // opened then is now, or nothing when it was emptied.
+  std::function<std::optional<fs::path>(const fs::path& path, const fs::path& whole)> change;
+};
+void PrintTo(const ChangeCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
+constexpr uint64_t kPlayed = 2 * kRate;
+
+bool WriteTake(const fs::path& path, double seconds) {
+  return testing::WriteToneFile(path, {.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
+                                       .rate = kRate,
+                                       .frequency = {1000, 440},
+                                       .amplitude = {0.5, 0.3},
+                                       .seconds = seconds});
+}
+
+class ChangedWhilePlaying : public ::testing::TestWithParam<ChangeCase> {};
+
+// The file playing is the one opened at START: whatever becomes of its name or its bytes, the
+// source plays what that file still decodes to, learns that length and loops there, without a
+// failure; an emptied file fails the source rather than looping on nothing.
+TEST_P(ChangedWhilePlaying, PlaysWhatTheFileHoldsAndLearnsThatLength) {
+  const ChangeCase& c = GetParam();
   const TempDir dir;
   const fs::path path = dir.path() / "take.flac";
-  const testing::ToneFile tone{.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
-                               .rate = kRate,
-                               .frequency = {1000},
-                               .amplitude = {0.5},
-                               .seconds = 1};
-  ASSERT_TRUE(testing::WriteToneFile(path, tone));
-  ASSERT_TRUE(testing::SetFlacTotalSamples(path, 0));
-  std::string why;
-  const std::optional<SoundFile> first = OpenSoundFile(path.string(), why);
-  ASSERT_TRUE(first) << why;
-  EXPECT_EQ(first->frames, kRate);
+  const fs::path whole = dir.path() / "whole.flac";
+  ASSERT_TRUE(WriteTake(whole, kSeconds));
+  // A recorder still writing: the first half of its bytes so far.
+  fs::copy_file(whole, path);
+  testing::CutFile(path, 0.5);
+  std::string error;
+  const auto backend = AudioFileBackend::Open(path.string(), {}, error);
+  ASSERT_NE(backend, nullptr) << error;
+  const std::unique_ptr<FrameSource> source = OpenSource(*backend);
+  ASSERT_NE(source, nullptr);
+  ASSERT_EQ(ReadFrames(*source, kPlayed).size(), 2 * kPlayed);
+  const std::optional<fs::path> playing = c.change(path, whole);
 
-  const KnownLength known{first->identity, 1234};
-  const std::optional<SoundFile> same = OpenSoundFile(path.string(), why, &known);
-  ASSERT_TRUE(same) << why;
-  EXPECT_EQ(same->frames, 1234u);
-
-  const fs::path other = dir.path() / "other.flac";
-  ASSERT_TRUE(testing::WriteToneFile(other, tone));
-  fs::rename(other, path);
-  const std::optional<SoundFile> replaced = OpenSoundFile(path.string(), why, &known);
-  ASSERT_TRUE(replaced) << why;
-  EXPECT_EQ(replaced->frames, kRate);
+  std::vector<int16_t> buffer(2 * kBuffer);
+  bool failed = false;
+  for (int k = 0; k < 200 && !failed && !backend->Frames(); ++k) {
+    failed = source->Read(buffer.data(), kBuffer).failed;
+  }
+  if (!playing) {
+    EXPECT_TRUE(failed || source->Read(buffer.data(), kBuffer).failed);
+    return;
+  }
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(backend->Frames(), testing::DecodedFrames(*playing));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ChangedWhilePlaying,
+    ::testing::Values(ChangeCase{"Grown",
+                                 [](const fs::path& p,
+                                    const fs::path& whole) -> std::optional<fs::path> {
+                                   fs::copy_file(whole, p, fs::copy_options::overwrite_existing);
+                                   return p;
+                                 }},
+                      ChangeCase{"CutShorter",
+                                 [](const fs::path& p, const fs::path&) -> std::optional<fs::path> {
+                                   testing::CutFile(p, 0.8);
+                                   return p;
+                                 }},
+                      // Another recording renamed over the name: the open file plays on.
+                      ChangeCase{
+                          "Replaced",
+                          [](const fs::path& p, const fs::path& whole) -> std::optional<fs::path> {
+                            const fs::path kept = whole.parent_path() / "kept.flac";
+                            const fs::path other = whole.parent_path() / "other.flac";
+                            fs::create_hard_link(p, kept);
+                            if (!WriteTake(other, 1)) {
+                              return std::nullopt;
+                            }
+                            fs::rename(other, p);
+                            return kept;
+                          }},
+                      ChangeCase{"Emptied",
+                                 [](const fs::path& p, const fs::path&) -> std::optional<fs::path> {
+                                   fs::resize_file(p, 0);
+                                   return std::nullopt;
+                                 }}),
+    [](const auto& param) { return std::string(param.param.label); });
 
 }  // namespace
 }  // namespace vscope
