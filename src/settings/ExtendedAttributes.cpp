@@ -31,6 +31,9 @@ bool ReadGrowing(Call call, std::string& out) {
   return false;
 }
 
+// Where the kernel keeps a file's access control list.
+constexpr const char* kAccessList = "system.posix_acl_access";
+
 bool NoRightToSet(int error) {
   return error == EPERM || error == EACCES || error == ENOTSUP || error == EOPNOTSUPP;
 }
@@ -45,6 +48,7 @@ bool CopyExtendedAttributes(int from, int to) {
     return errno == ENOTSUP || errno == EOPNOTSUPP;
   }
   std::string value;
+  bool hasAccessList = false;
   for (std::size_t start = 0; start < names.size();) {
     const std::string name = names.c_str() + start;
     start += name.size() + 1;
@@ -61,9 +65,17 @@ bool CopyExtendedAttributes(int from, int to) {
       }
       return false;
     }
+    hasAccessList = hasAccessList || name == kAccessList;
     if (::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0 && !NoRightToSet(errno)) {
       return false;
     }
+  }
+  // A new file takes an access list from its folder's default one, which may let in users that
+  // the mode of the original kept out; without a list of its own the original's mode alone says
+  // who may do what, and so must the copy's.
+  if (!hasAccessList && ::fremovexattr(to, kAccessList) != 0 && errno != ENODATA &&
+      errno != ENOTSUP && errno != EOPNOTSUPP) {
+    return false;
   }
   return true;
 }
