@@ -34,8 +34,16 @@ bool ReadGrowing(Call call, std::string& out) {
 // Where the kernel keeps a file's access control list.
 constexpr const char* kAccessList = "system.posix_acl_access";
 
-bool NoRightToSet(int error) {
-  return error == EPERM || error == EACCES || error == ENOTSUP || error == EOPNOTSUPP;
+// Whether the file already holds the attribute with this value, as a new file may be given one
+// (a security label) by the system that this process has no right to set itself.
+bool Holds(int fd, const std::string& name, const std::string& value) {
+  std::string held;
+  return ReadGrowing(
+             [fd, &name](char* bytes, std::size_t size) {
+               return ::fgetxattr(fd, name.c_str(), bytes, size);
+             },
+             held) &&
+         held == value;
 }
 
 }  // namespace
@@ -66,7 +74,8 @@ bool CopyExtendedAttributes(int from, int to) {
       return false;
     }
     hasAccessList = hasAccessList || name == kAccessList;
-    if (::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0 && !NoRightToSet(errno)) {
+    if (::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0 &&
+        !Holds(to, name, value)) {
       return false;
     }
   }

@@ -376,6 +376,20 @@ INSTANTIATE_TEST_SUITE_P(
                          };
                        },
                        true, false, 0664, kWriterUid},
+        PermissionCase{"AttributesTheWriterCannotSetAreKeptInPlace", Writer::Nobody,
+                       [](Scene& s) {
+                         if (!IsRoot()) {
+                           GTEST_SKIP() << "needs root to give the file a security attribute";
+                         }
+                         MakeFile(s.ini, 0644);
+                         if (::setxattr(s.ini.c_str(), "security.vscope-note", "kept", 4, 0) != 0) {
+                           GTEST_SKIP() << "this file system keeps no security attributes";
+                         }
+                         s.verify = [](const Scene& done) {
+                           EXPECT_EQ(Attribute(done.ini, "security.vscope-note"), "kept");
+                         };
+                       },
+                       true, true, 0644, kWriterUid},
         PermissionCase{"AttributesTheWriterCannotReadAreKeptInPlace", Writer::Nobody,
                        [](Scene& s) {
                          if (!IsRoot()) {
