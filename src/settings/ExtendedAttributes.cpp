@@ -31,8 +31,19 @@ bool ReadGrowing(Call call, std::string& out) {
   return false;
 }
 
-bool NoRightToSet(int error) {
-  return error == EPERM || error == EACCES || error == ENOTSUP || error == EOPNOTSUPP;
+// Where the kernel keeps a file's access control list.
+constexpr const char* kAccessList = "system.posix_acl_access";
+
+// Whether the file already holds the attribute with this value, as a new file may be given one
+// (a security label) by the system that this process has no right to set itself.
+bool Holds(int fd, const std::string& name, const std::string& value) {
+  std::string held;
+  return ReadGrowing(
+             [fd, &name](char* bytes, std::size_t size) {
+               return ::fgetxattr(fd, name.c_str(), bytes, size);
+             },
+             held) &&
+         held == value;
 }
 
 }  // namespace
@@ -45,6 +56,7 @@ bool CopyExtendedAttributes(int from, int to) {
     return errno == ENOTSUP || errno == EOPNOTSUPP;
   }
   std::string value;
+  bool hasAccessList = false;
   for (std::size_t start = 0; start < names.size();) {
     const std::string name = names.c_str() + start;
     start += name.size() + 1;
@@ -61,9 +73,18 @@ bool CopyExtendedAttributes(int from, int to) {
       }
       return false;
     }
-    if (::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0 && !NoRightToSet(errno)) {
+    hasAccessList = hasAccessList || name == kAccessList;
+    if (::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0 &&
+        !Holds(to, name, value)) {
       return false;
     }
+  }
+  // A new file takes an access list from its folder's default one, which may let in users that
+  // the mode of the original kept out; without a list of its own the original's mode alone says
+  // who may do what, and so must the copy's.
+  if (!hasAccessList && ::fremovexattr(to, kAccessList) != 0 && errno != ENODATA &&
+      errno != ENOTSUP && errno != EOPNOTSUPP) {
+    return false;
   }
   return true;
 }

@@ -4,6 +4,9 @@
 #include "settings/IniText.h"
 #include "settings/WholeFile.h"
 
+#include <optional>
+#include <string>
+
 namespace vscope {
 
 int32_t IniFile::ReadInteger(std::string_view section, std::string_view key,
@@ -20,14 +23,17 @@ int32_t IniFile::ReadInteger(std::string_view section, std::string_view key,
 }
 
 bool IniFile::WriteInteger(std::string_view section, std::string_view key, int32_t value) {
-  const auto file = ReadWholeFile(path_, kMaxIniFileBytes);
-  // A file that is there but cannot be read must not be replaced by one holding only our keys.
-  if (file.outcome != ReadOutcome::Read && file.outcome != ReadOutcome::Missing) {
-    return false;
-  }
-  const std::string edited = SetIniValue(file.bytes, section, key, FormatIniInteger(value));
-  // A file that would then read as absent is not written.
-  return edited.size() <= kMaxIniFileBytes && ReplaceWholeFile(path_, edited);
+  // A file that is there but cannot be read is not replaced by one holding only our keys: the
+  // edit reads it first, through the same opening that then writes it.
+  return EditWholeFile(
+      path_, kMaxIniFileBytes, [&](std::string_view text) -> std::optional<std::string> {
+        std::string edited = SetIniValue(text, section, key, FormatIniInteger(value));
+        // A file that would then read as absent is not written.
+        if (edited.size() > kMaxIniFileBytes) {
+          return std::nullopt;
+        }
+        return edited;
+      });
 }
 
 }  // namespace vscope

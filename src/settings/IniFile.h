@@ -26,8 +26,8 @@ class IniFile {
   int32_t ReadInteger(std::string_view section, std::string_view key, int32_t fallback) const;
 
   // Sets the key to the value in decimal, keeping everything else in the file. Creates the key,
-  // the section or the file where missing. False when the file cannot be read or written, or
-  // it is (or would become) larger than kMaxIniFileBytes.
+  // the section or the file where missing. False when the file cannot be read or written, it is
+  // (or would become) larger than kMaxIniFileBytes, or another file took its name meanwhile.
   [[nodiscard]] bool WriteInteger(std::string_view section, std::string_view key, int32_t value);
 
  private:

@@ -13,7 +13,10 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace vscope {
 namespace {
@@ -24,6 +27,11 @@ std::string DirectoryOf(const std::string& path) {
     return ".";
   }
   return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Where a chain of symbolic links at `path` ends, whether or not a file is there yet: the file
@@ -54,15 +62,11 @@ class TemporaryFile {
  public:
   // The name is short so that even a target name near the length limit leaves room for it;
   // the mode 0666 lets the umask decide the permissions of a first file, as for any new file.
-  explicit TemporaryFile(const std::string& directory) {
+  explicit TemporaryFile(int folder) : folder_(folder) {
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
-      name_ = directory;
-      if (name_.back() != '/') {
-        name_ += '/';
-      }
-      name_ += ".vscope-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
-      fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      name_ = ".vscope-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
+      fd_ = ::openat(folder_, name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd_ >= 0 || errno != EEXIST) {
         error_ = fd_ >= 0 ? 0 : errno;
         return;
@@ -75,13 +79,13 @@ class TemporaryFile {
   ~TemporaryFile() {
     CloseFile();
     if (!kept_ && error_ == 0) {
-      ::unlink(name_.c_str());
+      ::unlinkat(folder_, name_.c_str(), 0);
     }
   }
 
   int fd() const { return fd_; }
-  int error() const { return error_; }  // why it could not be created, or 0
-  const std::string& name() const { return name_; }
+  int error() const { return error_; }               // why it could not be created, or 0
+  const std::string& name() const { return name_; }  // within the folder
   // Closes now so that a late write error shows up.
   bool CloseFile() {
     const int fd = fd_;
@@ -91,20 +95,31 @@ class TemporaryFile {
   void Keep() { kept_ = true; }
 
  private:
+  int folder_;
   std::string name_;
   int fd_ = -1;
   int error_ = 0;
   bool kept_ = false;
 };
 
+// Whether `name` in the folder is still the file that was opened (`old`), or, where there was
+// none, still no file at all.
+bool StillNamed(int folder, const std::string& name, const struct stat* old) {
+  struct stat now {};
+  if (::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
+    return old == nullptr && errno == ENOENT;
+  }
+  return old != nullptr && now.st_dev == old->st_dev && now.st_ino == old->st_ino;
+}
+
 enum class RenameRoute { Written, Failed, NotAvailable };
 
-// Writes the bytes to a new file beside `target` and renames it over the target. NotAvailable,
+// Writes the bytes to a new file in the folder and renames it over `name` there. NotAvailable,
 // with nothing changed, where the folder takes no new file or an existing file's owner or
 // extended attributes could not be kept. `oldFd` is the existing file, open, or -1.
-RenameRoute WriteByRename(const std::string& target, int oldFd, const struct stat* old,
+RenameRoute WriteByRename(int folder, const std::string& name, int oldFd, const struct stat* old,
                           std::string_view bytes) {
-  TemporaryFile file(DirectoryOf(target));
+  TemporaryFile file(folder);
   if (file.error() != 0) {
     return FolderRefuses(file.error()) ? RenameRoute::NotAvailable : RenameRoute::Failed;
   }
@@ -127,30 +142,29 @@ RenameRoute WriteByRename(const std::string& target, int oldFd, const struct sta
   if (!WriteAll(file.fd(), bytes) || ::fsync(file.fd()) != 0 || !file.CloseFile()) {
     return RenameRoute::Failed;
   }
-  if (::rename(file.name().c_str(), target.c_str()) != 0) {
+  // Another process may have put another file or a link under the name since it was read; the
+  // bytes were made from what was read and replace nothing else. (A swap after this check only
+  // has the rename take the place of what was swapped in: a rename never follows a link.)
+  if (!StillNamed(folder, name, old)) {
+    return RenameRoute::Failed;
+  }
+  if (::renameat(folder, file.name().c_str(), folder, name.c_str()) != 0) {
     // A sticky folder lets only the owner replace a file that others may still write.
     return FolderRefuses(errno) ? RenameRoute::NotAvailable : RenameRoute::Failed;
   }
   file.Keep();
   // The rename itself reaches the disk with the directory; if that fails the data is still
   // whole under one of the two names.
-  FileDescriptor directory(::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  FileDescriptor directory(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (directory.valid()) {
     ::fsync(directory.get());
   }
   return RenameRoute::Written;
 }
 
-}  // namespace
-
-FileContents ReadWholeFile(const std::string& path, std::size_t maxBytes) {
-  // Non-blocking so that a pipe at the path cannot hang the reader; regular files ignore it.
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd.valid()) {
-    return {errno == ENOENT || errno == ENOTDIR ? ReadOutcome::Missing : ReadOutcome::Failed, {}};
-  }
+FileContents ReadOpenFile(int fd, std::size_t maxBytes) {
   struct stat info {};
-  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     return {ReadOutcome::Failed, {}};
   }
   if (static_cast<std::size_t>(info.st_size) > maxBytes) {
@@ -160,7 +174,7 @@ FileContents ReadWholeFile(const std::string& path, std::size_t maxBytes) {
   contents.bytes.reserve(static_cast<std::size_t>(info.st_size));
   char buffer[4096];
   for (;;) {
-    const auto count = ::read(fd.get(), buffer, sizeof buffer);
+    const auto count = ::read(fd, buffer, sizeof buffer);
     if (count < 0) {
       if (errno == EINTR) {
         continue;
@@ -178,25 +192,43 @@ FileContents ReadWholeFile(const std::string& path, std::size_t maxBytes) {
   }
 }
 
-bool ReplaceWholeFile(const std::string& path, std::string_view bytes) {
+// The bytes a save writes, made from the file as it was opened (`fd`, or -1 where there is no
+// file yet); nothing is written where there are none.
+using BytesFor = std::function<std::optional<std::string_view>(int fd)>;
+
+// The path is looked up once: the folder that holds the file's name and the file itself are
+// opened, and every later step works from these two, so that a path swapped meanwhile for
+// another file or a link cannot turn the save onto a file that was not opened. `access` is
+// O_WRONLY, or O_RDWR where the bytes are made from the file's own.
+bool Save(const std::string& path, int access, const BytesFor& bytesFor) {
   const SignalsHeldBack heldBack;
   const std::string target = LinkTarget(path);
-  struct stat old {};
-  const bool existed = ::lstat(target.c_str(), &old) == 0;
-  if (existed && !S_ISREG(old.st_mode)) {
+  // Only a handle for the lookups below: it needs no right to list the folder.
+  const FileDescriptor folder(
+      ::open(DirectoryOf(target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.valid()) {
     return false;
   }
+  const std::string name = NameOf(target);
   // The right to write the file is asked of the file itself, whichever route then writes it.
-  FileDescriptor inPlace(
-      existed ? ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW) : -1);
-  if (existed) {
-    if (!inPlace.valid() || ::fstat(inPlace.get(), &old) != 0 || !S_ISREG(old.st_mode)) {
-      return false;
-    }
+  // A link found here came after the chain was followed, and is refused.
+  FileDescriptor file(
+      ::openat(folder.get(), name.c_str(), access | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+  const bool existed = file.valid();
+  if (!existed && errno != ENOENT) {
+    return false;
+  }
+  struct stat old {};
+  if (existed && (::fstat(file.get(), &old) != 0 || !S_ISREG(old.st_mode))) {
+    return false;
+  }
+  const auto bytes = bytesFor(file.get());
+  if (!bytes) {
+    return false;
   }
   // A file under more than one name stays one file: every name shows the new contents.
   if (!existed || old.st_nlink <= 1) {
-    switch (WriteByRename(target, inPlace.get(), existed ? &old : nullptr, bytes)) {
+    switch (WriteByRename(folder.get(), name, file.get(), existed ? &old : nullptr, *bytes)) {
       case RenameRoute::Written:
         return true;
       case RenameRoute::Failed:
@@ -205,7 +237,40 @@ bool ReplaceWholeFile(const std::string& path, std::string_view bytes) {
         break;
     }
   }
-  return existed && WriteInPlace(inPlace.Release(), bytes);
+  // In place the bytes go to the very file they were made from, whatever its name is now.
+  return existed && WriteInPlace(file.Release(), *bytes);
+}
+
+}  // namespace
+
+FileContents ReadWholeFile(const std::string& path, std::size_t maxBytes) {
+  // Non-blocking so that a pipe at the path cannot hang the reader; regular files ignore it.
+  const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.valid()) {
+    return {errno == ENOENT || errno == ENOTDIR ? ReadOutcome::Missing : ReadOutcome::Failed, {}};
+  }
+  return ReadOpenFile(fd.get(), maxBytes);
+}
+
+bool ReplaceWholeFile(const std::string& path, std::string_view bytes) {
+  return Save(path, O_WRONLY, [bytes](int) { return std::optional(bytes); });
+}
+
+bool EditWholeFile(const std::string& path, std::size_t maxBytes, const WholeFileEdit& edit) {
+  std::string edited;
+  return Save(path, O_RDWR, [&](int fd) -> std::optional<std::string_view> {
+    const auto contents =
+        fd < 0 ? FileContents{ReadOutcome::Missing, {}} : ReadOpenFile(fd, maxBytes);
+    if (contents.outcome != ReadOutcome::Read && contents.outcome != ReadOutcome::Missing) {
+      return std::nullopt;
+    }
+    auto made = edit(contents.bytes);
+    if (!made) {
+      return std::nullopt;
+    }
+    edited = std::move(*made);
+    return edited;
+  });
 }
 
 }  // namespace vscope

@@ -1,5 +1,11 @@
 #include "settings/ScalePersistence.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "SmallFileSystem.h"
 #include "TempDir.h"
 
 namespace vscope {
@@ -179,6 +186,92 @@ TEST_F(ScalePersistence, FileOverOneMebibyteReadsAsAbsentAndIsNotWritten) {
   EXPECT_TRUE(SaveScales(sliders, program).has_value());
   EXPECT_EQ(ReadBytes(ini), full);
 }
+
+struct SwapCase {
+  const char* name;
+  bool hardLinked;  // a file under two names is written in place, any other by a rename
+  friend void PrintTo(const SwapCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ScalePersistenceSwapped : public ScalePersistence,
+                                public ::testing::WithParamInterface<SwapCase> {};
+
+// Takes a file system off its folder when it goes.
+struct Unmounting {
+  std::string folder;
+  ~Unmounting() {
+    if (!folder.empty()) {
+      testing::UnmountSmallFileSystem(folder);
+    }
+  }
+};
+
+// Another process keeps swapping the INI file with a link to another file while the program
+// saves: each save reads one of them, and must write that one or nothing.
+TEST_P(ScalePersistenceSwapped, NeverWritesTheLinesOfOneFileIntoTheOther) {
+  // On a file system in memory the saves take no time on the disk, so that many more of them
+  // meet a swap; where none can be mounted, the test's folder does, with fewer.
+  const std::string folder = dir.path() + "/swapping";
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  Unmounting unmounting;
+  if (::geteuid() == 0 && testing::MountSmallFileSystem(testing::FileSystemKind::Tmpfs, folder,
+                                                        folder + ".img", 1024)) {
+    unmounting.folder = folder;
+  }
+  program = folder + "/vantor-scope";
+  ini = folder + "/vantor-scope.INI";
+  const std::string other = folder + "/other.txt";
+  const std::string otherText = "[Other]\r\nkeep=1\r\n";
+  WriteBytes(other, otherText);
+  WriteBytes(ini, "[Scales]\r\nAX=4\r\n");
+  if (GetParam().hardLinked) {
+    std::filesystem::create_hard_link(ini, folder + "/second-name.INI");
+  }
+  const std::string swapped = folder + "/swapped.INI";
+  std::filesystem::create_symlink(other, swapped);
+
+  int started[2];
+  ASSERT_EQ(::pipe(started), 0);
+  const pid_t swapper = ::fork();
+  ASSERT_GE(swapper, 0);
+  if (swapper == 0) {
+    for (bool first = true;
+         ::renameat2(AT_FDCWD, ini.c_str(), AT_FDCWD, swapped.c_str(), RENAME_EXCHANGE) == 0;
+         first = false) {
+      if (first) {
+        ::close(started[1]);
+      }
+    }
+    ::_exit(1);
+  }
+  // The saves begin once the swapping has.
+  ::close(started[1]);
+  char none = 0;
+  EXPECT_EQ(::read(started[0], &none, 1), 0);
+  ::close(started[0]);
+  for (int save = 0; save < 100; ++save) {
+    ax.SetPosition(1 + save % 7);
+    if (const auto error = SaveScales(sliders, program)) {
+      EXPECT_EQ(error->message, "Unable to write to " + ini);
+    }
+  }
+  ::kill(swapper, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(swapper, &status, 0), swapper);
+  EXPECT_TRUE(WIFSIGNALED(status)) << "the swapping stopped early";
+
+  // Written through the link, the other file keeps its own lines; the INI file, under whichever
+  // name it ended, holds none of them.
+  EXPECT_TRUE(ReadBytes(other).starts_with(otherText)) << ReadBytes(other);
+  const std::string iniText = ReadBytes(std::filesystem::is_symlink(ini) ? swapped : ini);
+  EXPECT_TRUE(iniText.starts_with("[Scales]\r\n")) << iniText;
+  EXPECT_EQ(iniText.find("[Other]"), std::string::npos) << iniText;
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, ScalePersistenceSwapped,
+                         ::testing::Values(SwapCase{"RenameRoute", false},
+                                           SwapCase{"InPlace", true}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ScalePersistence, MissingDirectoryFails) {
   const std::string elsewhere = dir.path() + "/missing/vantor-scope";

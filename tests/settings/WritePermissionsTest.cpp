@@ -17,8 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -127,24 +129,28 @@ void MountWithPreciousFile(Scene& s, FileSystemKind kind) {
   s.bytes = PreciousFile(true);
 }
 
-// A POSIX access control list giving one more user read access: the bytes the kernel keeps in
-// the file's system.posix_acl_access attribute (version 2, entries of tag, permissions, id).
-std::string AclGivingReadTo(uid_t user) {
+// A POSIX access control list as the kernel keeps it in a file's system.posix_acl_access (or a
+// folder's system.posix_acl_default) attribute: version 2, then entries of tag, permissions, id.
+struct AclEntry {
+  uint16_t tag;  // 0x01 owner, 0x02 named user, 0x04 group, 0x10 mask, 0x20 others
+  uint16_t permissions;
+  uint32_t id = 0xffffffff;  // only a named user has one
+};
+std::string AclBytes(std::initializer_list<AclEntry> entries) {
   std::string acl;
-  auto add32 = [&acl](uint32_t v) { acl.append(reinterpret_cast<const char*>(&v), 4); };
-  auto entry = [&](uint16_t tag, uint16_t perm, uint32_t id) {
-    acl.append(reinterpret_cast<const char*>(&tag), 2);
-    acl.append(reinterpret_cast<const char*>(&perm), 2);
-    add32(id);
-  };
-  constexpr uint32_t kUndefinedId = 0xffffffff;
-  add32(2);
-  entry(0x01, 6, kUndefinedId);  // owner rw
-  entry(0x02, 4, user);          // the named user r
-  entry(0x04, 4, kUndefinedId);  // group r
-  entry(0x10, 4, kUndefinedId);  // mask r
-  entry(0x20, 0, kUndefinedId);  // others nothing
+  auto add = [&acl](const auto& v) { acl.append(reinterpret_cast<const char*>(&v), sizeof v); };
+  add(uint32_t{2});
+  for (const auto& e : entries) {
+    add(e.tag);
+    add(e.permissions);
+    add(e.id);
+  }
   return acl;
+}
+
+// Gives one more user read access.
+std::string AclGivingReadTo(uid_t user) {
+  return AclBytes({{0x01, 6}, {0x02, 4, user}, {0x04, 4}, {0x10, 4}, {0x20, 0}});
 }
 
 std::string Attribute(const std::string& path, const char* name) {
@@ -355,6 +361,35 @@ INSTANTIATE_TEST_SUITE_P(
                          };
                        },
                        true, false, 0640, kWriterUid},
+        PermissionCase{"RenameRouteGivesNoRightsFromTheFoldersDefaultList", Writer::Nobody,
+                       [](Scene& s) {
+                         MakeFile(s.ini, 0664);
+                         // Every new file in the folder would let one more user write to it.
+                         const std::string inherited =
+                             AclBytes({{0x01, 7}, {0x02, 7, 1}, {0x04, 5}, {0x10, 7}, {0x20, 5}});
+                         if (::setxattr(s.folder.c_str(), "system.posix_acl_default",
+                                        inherited.data(), inherited.size(), 0) != 0) {
+                           GTEST_SKIP() << "this file system keeps no access control lists";
+                         }
+                         s.verify = [](const Scene& done) {
+                           EXPECT_EQ(Attribute(done.ini, "system.posix_acl_access"), "(none)");
+                         };
+                       },
+                       true, false, 0664, kWriterUid},
+        PermissionCase{"AttributesTheWriterCannotSetAreKeptInPlace", Writer::Nobody,
+                       [](Scene& s) {
+                         if (!IsRoot()) {
+                           GTEST_SKIP() << "needs root to give the file a security attribute";
+                         }
+                         MakeFile(s.ini, 0644);
+                         if (::setxattr(s.ini.c_str(), "security.vscope-note", "kept", 4, 0) != 0) {
+                           GTEST_SKIP() << "this file system keeps no security attributes";
+                         }
+                         s.verify = [](const Scene& done) {
+                           EXPECT_EQ(Attribute(done.ini, "security.vscope-note"), "kept");
+                         };
+                       },
+                       true, true, 0644, kWriterUid},
         PermissionCase{"AttributesTheWriterCannotReadAreKeptInPlace", Writer::Nobody,
                        [](Scene& s) {
                          if (!IsRoot()) {
