@@ -45,6 +45,8 @@ VS_TEST_PACKAGES=(
   desktop-file-utils appstream man-db
   # The README's video recipes, which its test runs as a reader would.
   ffmpeg
+  # Long recordings made by the tests, as a user's own tools make them.
+  sox
 )
 
 vs_log() { printf '[vantor-scope] %s\n' "$*" >&2; }

@@ -35,8 +35,98 @@ long StatusKb(qint64 pid, const char* field) {
   return -1;
 }
 
-ProgramRun::ProgramRun(QProcessEnvironment env) : env_(std::move(env)) {
-  env_.insert(QStringLiteral("VANTOR_SCOPE_AUDIO"), QStringLiteral("sim"));
+PrivateXServer::~PrivateXServer() {
+  if (xvfb_.state() != QProcess::NotRunning) {
+    xvfb_.terminate();
+    xvfb_.waitForFinished(5000);
+  }
+}
+
+bool PrivateXServer::Start(const QString& screen, QProcessEnvironment& env) {
+  xvfb_.start(QStringLiteral("Xvfb"),
+              {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+               QStringLiteral("0"), screen, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+  if (!xvfb_.waitForStarted(10000)) {
+    return false;
+  }
+  const auto end = Clock::now() + std::chrono::seconds(30);
+  QByteArray number;
+  while (!number.endsWith('\n')) {
+    if (Clock::now() > end) {
+      return false;
+    }
+    xvfb_.waitForReadyRead(200);
+    number += xvfb_.readAllStandardOutput();
+  }
+  env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(number.trimmed().toInt()));
+  return true;
+}
+
+std::optional<Geometry> WindowGeometry(const QByteArray& window, const QProcessEnvironment& env) {
+  const auto shell = RunTool(
+      QStringLiteral("xdotool"),
+      {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::fromLatin1(window)},
+      env);
+  if (!shell) {
+    return std::nullopt;
+  }
+  Geometry g;
+  int found = 0;
+  for (const QByteArray& line : shell->split('\n')) {
+    const QList<QByteArray> pair = line.split('=');
+    if (pair.size() != 2) {
+      continue;
+    }
+    int* field = pair[0] == "X"        ? &g.x
+                 : pair[0] == "Y"      ? &g.y
+                 : pair[0] == "WIDTH"  ? &g.width
+                 : pair[0] == "HEIGHT" ? &g.height
+                                       : nullptr;
+    if (field != nullptr) {
+      *field = pair[1].trimmed().toInt();
+      ++found;
+    }
+  }
+  return found == 4 ? std::optional(g) : std::nullopt;
+}
+
+QByteArray FindWindow(const QString& title, const QProcessEnvironment& env,
+                      std::chrono::milliseconds timeout) {
+  const auto end = Clock::now() + timeout;
+  for (;;) {
+    const auto found = RunTool(QStringLiteral("xdotool"),
+                               {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                QStringLiteral("--name"), title},
+                               env);
+    if (found && !found->trimmed().isEmpty()) {
+      return found->trimmed().split('\n').first();
+    }
+    if (Clock::now() > end) {
+      return {};
+    }
+    QThread::msleep(50);
+  }
+}
+
+bool ClickStartButton(const QByteArray& window, const QProcessEnvironment& env) {
+  constexpr int kClientHeight = 508;
+  constexpr int kStartX = 10 + 44 + 75 / 2;  // PanelControl left + button left + half its width
+  constexpr int kStartY = 229 + 6 + 27 / 2;  // PanelControl top + button top + half its height
+  const auto g = WindowGeometry(window, env);
+  if (!g) {
+    return false;
+  }
+  const int clientTop = g->y + g->height - kClientHeight;
+  return RunTool(
+             QStringLiteral("xdotool"),
+             {QStringLiteral("mousemove"), QString::number(g->x + kStartX),
+              QString::number(clientTop + kStartY), QStringLiteral("click"), QStringLiteral("1")},
+             env)
+      .has_value();
+}
+
+ProgramRun::ProgramRun(QProcessEnvironment env, const QString& audio) : env_(std::move(env)) {
+  env_.insert(QStringLiteral("VANTOR_SCOPE_AUDIO"), audio);
   env_.insert(QStringLiteral("VANTOR_SCOPE_STATS"), dir_.filePath(QStringLiteral("stats")));
 }
 

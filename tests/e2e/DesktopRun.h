@@ -25,17 +25,49 @@ std::optional<QByteArray> RunTool(const QString& program, const QStringList& arg
 // A field of /proc/PID/status in kB ("VmRSS", "VmHWM"), or -1.
 long StatusKb(qint64 pid, const char* field);
 
+// An X server of the test's own (Xvfb, no window manager). It picks a free display itself and
+// names it on its standard output, so parallel runs never share one.
+class PrivateXServer {
+ public:
+  PrivateXServer() = default;
+  ~PrivateXServer();
+  PrivateXServer(const PrivateXServer&) = delete;
+  PrivateXServer& operator=(const PrivateXServer&) = delete;
+
+  // Starts it with the screen given as WIDTHxHEIGHTxDEPTH and puts its display into `env`;
+  // false when it named none in time.
+  bool Start(const QString& screen, QProcessEnvironment& env);
+
+ private:
+  QProcess xvfb_;
+};
+
+// Where a window is on the screen, its frame included (none on a bare X server).
+struct Geometry {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+std::optional<Geometry> WindowGeometry(const QByteArray& window, const QProcessEnvironment& env);
+
+// The first visible window whose title matches `title` (a regular expression), waiting up to
+// `timeout` for it; empty when none came.
+QByteArray FindWindow(const QString& title, const QProcessEnvironment& env,
+                      std::chrono::milliseconds timeout);
+
+// Clicks the main window's START / STOP button, as a user's pointer would.
+bool ClickStartButton(const QByteArray& window, const QProcessEnvironment& env);
+
 // The capture counters the program last wrote; zero before the first write.
 struct Counters {
   quint64 frames = 0;
   quint64 tick = 0;
 };
 
-// The program with the simulated test-signal devices, its own folder (for its INI file and
-// its counters), on the display that `env` names.
+// The program with its own folder (for its INI file and its counters), on the display that
+// `env` names, recording from `audio` (VANTOR_SCOPE_AUDIO): the simulated test-signal devices
+// unless told otherwise.
 class ProgramRun {
  public:
-  explicit ProgramRun(QProcessEnvironment env);
+  explicit ProgramRun(QProcessEnvironment env, const QString& audio = QStringLiteral("sim"));
   ~ProgramRun();
   ProgramRun(const ProgramRun&) = delete;
   ProgramRun& operator=(const ProgramRun&) = delete;

@@ -17,41 +17,6 @@ namespace vscope::testing {
 namespace {
 
 constexpr auto kDeadline = std::chrono::seconds(30);
-constexpr int kClientHeight = 508;
-constexpr int kStartX = 10 + 44 + 75 / 2;  // PanelControl left + button left + half its width
-constexpr int kStartY = 229 + 6 + 27 / 2;  // PanelControl top + button top + half its height
-
-struct Geometry {
-  int x = 0, y = 0, width = 0, height = 0;
-};
-
-std::optional<Geometry> WindowGeometry(const QByteArray& window, const QProcessEnvironment& env) {
-  const auto shell = RunTool(
-      QStringLiteral("xdotool"),
-      {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::fromLatin1(window)},
-      env);
-  if (!shell) {
-    return std::nullopt;
-  }
-  Geometry g;
-  int found = 0;
-  for (const QByteArray& line : shell->split('\n')) {
-    const QList<QByteArray> pair = line.split('=');
-    if (pair.size() != 2) {
-      continue;
-    }
-    int* field = pair[0] == "X"        ? &g.x
-                 : pair[0] == "Y"      ? &g.y
-                 : pair[0] == "WIDTH"  ? &g.width
-                 : pair[0] == "HEIGHT" ? &g.height
-                                       : nullptr;
-    if (field != nullptr) {
-      *field = pair[1].trimmed().toInt();
-      ++found;
-    }
-  }
-  return found == 4 ? std::optional(g) : std::nullopt;
-}
 
 class WindowOnXServer : public ::testing::Test {
  protected:
@@ -61,65 +26,25 @@ class WindowOnXServer : public ::testing::Test {
     env_.remove(QStringLiteral("WAYLAND_DISPLAY"));
   }
 
-  // Xvfb picks a free display itself and names it on its standard output, so parallel runs
-  // never share one.
-  void StartXvfb(const QString& screen) {
-    xvfb_.start(QStringLiteral("Xvfb"),
-                {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                 QStringLiteral("0"), screen, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    ASSERT_TRUE(xvfb_.waitForStarted(10000));
-    const auto end = Clock::now() + kDeadline;
-    QByteArray number;
-    while (!number.endsWith('\n')) {
-      ASSERT_LT(Clock::now(), end) << "Xvfb named no display";
-      xvfb_.waitForReadyRead(200);
-      number += xvfb_.readAllStandardOutput();
-    }
-    env_.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(number.trimmed().toInt()));
-  }
+  void StartXvfb(const QString& screen) { ASSERT_TRUE(xserver_.Start(screen, env_)); }
 
-  void TearDown() override {
-    program_.reset();
-    if (xvfb_.state() != QProcess::NotRunning) {
-      xvfb_.terminate();
-      xvfb_.waitForFinished(5000);
-    }
-  }
+  void TearDown() override { program_.reset(); }
 
   // Starts the program and clicks START; the main window's id.
   QByteArray StartCapture() {
     program_ = std::make_unique<ProgramRun>(env_);
     EXPECT_TRUE(program_->Start());
-    QByteArray window;
-    const auto end = Clock::now() + kDeadline;
-    while (window.isEmpty() && Clock::now() < end) {
-      const auto found = RunTool(
-          QStringLiteral("xdotool"),
-          {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-           QStringLiteral("^Vantor Scope - Simulated Signal Generator$")},
-          env_);
-      if (found && !found->trimmed().isEmpty()) {
-        window = found->trimmed().split('\n').first();
-      } else {
-        QThread::msleep(200);
-      }
-    }
-    const auto g = WindowGeometry(window, env_);
-    if (window.isEmpty() || !g) {
+    const QByteArray window =
+        FindWindow(QStringLiteral("^Vantor Scope - Simulated Signal Generator$"), env_, kDeadline);
+    if (window.isEmpty() || !ClickStartButton(window, env_)) {
       ADD_FAILURE() << "no main window";
       return {};
     }
-    const int clientTop = g->y + g->height - kClientHeight;
-    EXPECT_TRUE(RunTool(
-        QStringLiteral("xdotool"),
-        {QStringLiteral("mousemove"), QString::number(g->x + kStartX),
-         QString::number(clientTop + kStartY), QStringLiteral("click"), QStringLiteral("1")},
-        env_));
     return window;
   }
 
   QProcessEnvironment env_;
-  QProcess xvfb_;
+  PrivateXServer xserver_;
   std::unique_ptr<ProgramRun> program_;
 };
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
 #include <filesystem>
 #include <functional>
 
@@ -98,6 +99,35 @@ INSTANTIATE_TEST_SUITE_P(
                       return true;
                     }}),
     [](const auto& param) { return std::string(param.param.label); });
+
+// Rendering every frame of a FLAC whose length is learnt by rendering it: the names of each
+// frame are checked as its frame comes, so a name that is the recording under another name
+// ends the render there, the recording untouched and every frame before it written whole.
+TEST(UnknownLengthRender, AFrameNamedAsTheRecordingEndsTheRenderAtThatFrame) {
+  const TempDir dir;
+  const fs::path take = dir.path() / "take.flac";
+  ASSERT_TRUE(WriteToneFile(take, ToneFile{.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
+                                           .rate = 44100,
+                                           .frequency = {1000, 440},
+                                           .amplitude = {0.5, 0.3},
+                                           .seconds = 1}));
+  ASSERT_TRUE(SetFlacTotalSamples(take, 0));
+  const QByteArray recording = Bytes(take);
+  fs::create_directory(dir.path() / "frames");
+  fs::create_symlink(take, dir.path() / "frames" / "f-4.png");
+  const ToolRun run =
+      RunRenderTool({"--frames", "all", Arg(take), Arg(dir.path() / "frames" / "f-%d.png")});
+  ASSERT_TRUE(run.exitedNormally);
+  EXPECT_NE(run.exitCode, 0);
+  EXPECT_TRUE(run.err.contains("f-4.png is the input file")) << run.err.toStdString();
+  EXPECT_EQ(Bytes(take), recording);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_TRUE(QImage(Arg(dir.path() / "frames" / ("f-" + std::to_string(k) + ".png"))).width() >
+                0)
+        << "frame " << k;
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "frames" / "f-5.png"));
+}
 
 // A 67 ms click draws the same picture and state as the same frames followed by silence to
 // one whole buffer.
