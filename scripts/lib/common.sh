@@ -45,8 +45,9 @@ VS_TEST_PACKAGES=(
   desktop-file-utils appstream man-db
   # The README's video recipes, which its test runs as a reader would.
   ffmpeg
-  # Long recordings made by the tests, as a user's own tools make them.
-  sox
+  # Long recordings made by the tests, as a user's own tools make them, and short sounds as
+  # the desktop ships them.
+  sox sound-theme-freedesktop
 )
 
 vs_log() { printf '[vantor-scope] %s\n' "$*" >&2; }

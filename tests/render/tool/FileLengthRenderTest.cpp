@@ -7,6 +7,8 @@
 
 #include <QFile>
 #include <QImage>
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 
@@ -147,6 +149,37 @@ TEST(ShortRecording, RendersAsOneBufferOfItsSoundThenSilence) {
   EXPECT_EQ(Bytes(dir.path() / "click.png"), Bytes(dir.path() / "padded.png"));
   EXPECT_EQ(ReadJson(dir.path() / "click.json"), ReadJson(dir.path() / "padded.json"));
   EXPECT_FALSE(ReadJson(dir.path() / "click.json").isEmpty());
+}
+
+// Short sounds a desktop plays, as the system ships them: a click that fits in one buffer and
+// a bell that fills one and a half. Their picture shows the sound at every time base: at the
+// slowest the 200 ms window starts a buffer before the frame, which must hold the sound too.
+TEST(ShortRecording, ShowsARealShortSoundAtEveryTimeBase) {
+  const TempDir dir;
+  for (const char* name : {"audio-volume-change", "bell"}) {
+    const fs::path sound =
+        fs::path("/usr/share/sounds/freedesktop/stereo") / (name + std::string(".oga"));
+    ASSERT_TRUE(fs::exists(sound)) << sound << " is missing: scripts/test installs it";
+    for (int timeBase = 1; timeBase <= 7; ++timeBase) {
+      const fs::path json = dir.path() / "state.json";
+      const ToolRun run = RunRenderTool({"--time-base", QString::number(timeBase), Arg(sound),
+                                         Arg(dir.path() / "out.png"), "--json", Arg(json)});
+      ASSERT_TRUE(run.exitedNormally && run.exitCode == 0) << run.err.toStdString();
+      const QJsonObject state = ReadJson(json);
+      const std::vector<double> samples = Numbers(state["Ch1Samples"]);
+      const auto first = static_cast<size_t>(state["Trigger1"].toInt());
+      const auto shown = static_cast<size_t>(state["SamplesPerScreen"].toInt());
+      ASSERT_LE(first + shown, samples.size());
+      double loudest = 0;
+      for (size_t i = first; i < first + shown; ++i) {
+        loudest = std::max(loudest, std::abs(samples[i]));
+      }
+      const std::vector<double> spectrum = Numbers(state["Mag1"]);
+      EXPECT_GT(loudest, 100) << name << " at time base " << timeBase << ": a flat trace";
+      EXPECT_GT(*std::max_element(spectrum.begin(), spectrum.end()), 1.0)
+          << name << " at time base " << timeBase << ": an empty spectrum";
+    }
+  }
 }
 
 struct Mp3Case {

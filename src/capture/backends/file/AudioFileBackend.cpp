@@ -60,10 +60,11 @@ bool AudioFileBackend::HoldsWholeBuffers(uint64_t count) {
   std::vector<int16_t> buffer(2 * size_t{BufferFrames()});
   for (uint64_t k = 0; k < count; ++k) {
     if (audio->Read(buffer.data(), BufferFrames()) != BufferFrames()) {
+      // The end of the audio: a short sound offers more than it reads before it loops.
       if (audio->Frames()) {
         frames_->store(*audio->Frames());
       }
-      return false;
+      return WholeBuffers().value_or(0) >= count;
     }
   }
   return true;

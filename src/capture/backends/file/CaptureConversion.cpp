@@ -27,31 +27,54 @@ uint64_t FramesAt(uint64_t frames, uint32_t inRate, uint32_t outRate) {
   return frames / inRate * outRate + frames % inRate * outRate / inRate;
 }
 
+// What a recording of `audio` frames at the capture rate becomes: its frames, then silence to
+// the end of a whole buffer, so that even a click makes a picture and a loop. A recording of
+// fewer than two buffers offers two, so that its last frame has the sound before it as well,
+// which the 200 ms window of the slowest time base shows first: one that fits in a buffer
+// plays that buffer twice by looping, a longer one is padded with silence to two.
+struct CaptureLength {
+  uint64_t read = 0;     // where reading ends and the loop starts again
+  uint64_t offered = 0;  // the frames the capture offers, whole buffers of the loop
+};
+CaptureLength LengthOf(uint64_t audio, uint64_t buffer) {
+  if (audio == 0) {
+    return {};
+  }
+  if (audio <= buffer) {
+    return {buffer, 2 * buffer};
+  }
+  const uint64_t frames = std::max(audio, 2 * buffer);
+  return {frames, frames};
+}
+
 // Where the capture ends: known from the plan where the header gives it, else set when the
-// audio has been read to its end. Audio shorter than one buffer is followed by silence up to
-// one buffer; no audio at all ends the capture at once.
+// audio has been read to its end. No audio at all ends the capture at once.
 class CaptureEnd {
  public:
-  explicit CaptureEnd(const ConversionPlan& plan) : plan_(plan), frames_(plan.outFrames) {}
+  explicit CaptureEnd(const ConversionPlan& plan) : plan_(plan) {
+    if (plan.audioFrames) {
+      length_ = LengthOf(*plan.audioFrames, plan.bufferFrames);
+    }
+  }
 
   // The audio ended after `inFrames` of the file's frames.
   void AudioEnded(uint64_t inFrames) {
-    frames_ = inFrames == 0
-                  ? 0
-                  : std::max(FramesAt(inFrames, plan_.inRate, plan_.outRate), plan_.bufferFrames);
+    length_ = LengthOf(FramesAt(inFrames, plan_.inRate, plan_.outRate), plan_.bufferFrames);
   }
   // Frames left from `position` on, up to `wanted`.
   uint64_t Left(uint64_t position, uint64_t wanted) const {
-    if (!frames_) {
+    if (!length_) {
       return wanted;
     }
-    return position < *frames_ ? std::min(wanted, *frames_ - position) : 0;
+    return position < length_->read ? std::min(wanted, length_->read - position) : 0;
   }
-  const std::optional<uint64_t>& Frames() const { return frames_; }
+  std::optional<uint64_t> Frames() const {
+    return length_ ? std::optional(length_->offered) : std::nullopt;
+  }
 
  private:
   const ConversionPlan& plan_;
-  std::optional<uint64_t> frames_;
+  std::optional<CaptureLength> length_;
 };
 
 // 16-bit stereo at the capture rate: the file's own samples.
@@ -78,7 +101,7 @@ class PassThrough final : public ConvertedAudio {
       done += static_cast<size_t>(got);
       position_ += static_cast<uint64_t>(got);
     }
-    // A file shorter than one buffer: silence after it.
+    // A short file: silence after it.
     const uint64_t silence = audioEnded_ ? end_.Left(position_, frames - done) : 0;
     std::fill_n(dst + 2 * done, 2 * silence, int16_t{0});
     done += static_cast<size_t>(silence);
@@ -296,7 +319,7 @@ std::optional<ConversionPlan> PlanConversion(const SoundFile& file, const Conver
   plan.bufferFrames = plan.outRate / 10;
   if (plan.inFrames) {
     plan.audioFrames = FramesAt(*plan.inFrames, plan.inRate, plan.outRate);
-    plan.outFrames = std::max(*plan.audioFrames, plan.bufferFrames);
+    plan.outFrames = LengthOf(*plan.audioFrames, plan.bufferFrames).offered;
   }
   plan.passThrough =
       file.stereo16 && plan.inRate == plan.outRate && plan.picked[0] == 0 && plan.picked[1] == 1;
@@ -314,17 +337,33 @@ std::unique_ptr<ConvertedAudio> OpenConvertedAudio(const std::string& path,
   if (!plan) {
     return nullptr;
   }
+  std::unique_ptr<ConvertedAudio> audio;
   if (plan->passThrough) {
-    return std::make_unique<PassThrough>(std::move(*file), *plan);
-  }
-  SoxrHandle resampler;
-  if (plan->inRate != plan->outRate) {
-    resampler = CreateResampler(*plan, why);
-    if (!resampler) {
-      return nullptr;
+    audio = std::make_unique<PassThrough>(std::move(*file), *plan);
+  } else {
+    SoxrHandle resampler;
+    if (plan->inRate != plan->outRate) {
+      resampler = CreateResampler(*plan, why);
+      if (!resampler) {
+        return nullptr;
+      }
     }
+    audio = std::make_unique<Converted>(std::move(*file), *plan, std::move(resampler));
   }
-  return std::make_unique<Converted>(std::move(*file), *plan, std::move(resampler));
+  if (audio->Frames()) {
+    return audio;
+  }
+  // A file that gives no length shows here, the way it will be played, that it holds audio.
+  int16_t frame[2];
+  if (audio->Read(frame, 1) != 1) {
+    why = audio->Failed() ? "cannot be read" : "holds no audio";
+    return nullptr;
+  }
+  if (!audio->Rewind()) {
+    why = "cannot be read again from its start";
+    return nullptr;
+  }
+  return audio;
 }
 
 }  // namespace vscope

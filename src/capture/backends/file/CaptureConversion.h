@@ -36,8 +36,9 @@ struct ConversionPlan {
   // SoundFile::frames); otherwise the audio's end is found by reading it.
   std::optional<uint64_t> inFrames;
   std::optional<uint64_t> audioFrames;  // the file's duration at the capture rate
-  // The capture's length: the file's duration, or one 100 ms buffer when the file is shorter,
-  // the rest of it silence, so that even a click makes a picture and a loop.
+  // The capture's length: the file's duration, or two 100 ms buffers when the file is shorter
+  // (one that fits in a buffer is that buffer, the rest of it silence, twice; a longer one is
+  // followed by silence), so that even a click makes a picture and a loop.
   std::optional<uint64_t> outFrames;
   uint64_t bufferFrames = 0;  // one 100 ms buffer at the capture rate
   bool passThrough = false;   // read as it is

@@ -74,21 +74,6 @@ std::string LibraryRefusal() {
   }
 }
 
-// Whether the file decodes to a frame at all, with the file back at its first frame; the
-// reason in `why` when not.
-bool DecodesAFrame(SNDFILE* file, uint32_t channels, std::string& why) {
-  std::vector<short> frame(channels);
-  if (sf_readf_short(file, frame.data(), 1) != 1) {
-    why = "holds no audio";
-    return false;
-  }
-  if (sf_seek(file, 0, SEEK_SET) != 0) {
-    why = "cannot be read again from its start";
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<SoundFile> OpenSoundFile(const std::string& path, std::string& why) {
@@ -144,8 +129,7 @@ std::optional<SoundFile> OpenSoundFile(const std::string& path, std::string& why
   file.channels = static_cast<uint32_t>(format.channels);
   file.stereo16 = format.channels == 2 && (format.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
   if (!headerFrames) {
-    return DecodesAFrame(opened, file.channels, why) ? std::optional(std::move(file))
-                                                     : std::nullopt;
+    return file;
   }
   file.frames =
       std::min(static_cast<uint64_t>(std::max<sf_count_t>(format.frames, 0)), *headerFrames);

@@ -42,8 +42,7 @@ struct SoundFile {
 };
 
 // The open file at its first frame, or nothing with the reason in plain words in `why`
-// (without the path). A file whose length is not known yet has shown that it decodes to at
-// least one frame.
+// (without the path).
 std::optional<SoundFile> OpenSoundFile(const std::string& path, std::string& why);
 
 }  // namespace vscope

@@ -210,8 +210,9 @@ TEST_P(WavAccepted, OffersOneDeviceAtTheFilesRate) {
   ASSERT_NE(backend, nullptr) << error;
   EXPECT_EQ(error, "");
   EXPECT_EQ(backend->SampleRate(), file.rate);
-  EXPECT_EQ(backend->Frames(), file.frames);
-  EXPECT_EQ(backend->WholeBuffers(), 1u);
+  // Fewer than two buffers: silence to the end of the second.
+  EXPECT_EQ(backend->Frames(), std::max<uint64_t>(file.frames, file.rate / 5));
+  EXPECT_EQ(backend->WholeBuffers(), 2u);
 
   const auto devices = backend->ListDevices();
   ASSERT_EQ(devices.size(), 1u);
@@ -309,7 +310,7 @@ TEST(AudioFileBackend, AFileCutShortWhilePlayingLoopsAtItsNewEnd) {
   ASSERT_EQ(backend->OpenSource(0, Stereo16(22050), source), MMSYSERR_NOERROR);
   std::vector<int16_t> buffer(size_t{2} * 2205);
   ASSERT_EQ(source->Read(buffer.data(), 2205).frames, 2205u);
-  constexpr size_t kLeft = 3000;
+  constexpr size_t kLeft = 5000;
   std::filesystem::resize_file(path, 44 + 4 * kLeft);
 
   for (size_t step = 1; step < 4; ++step) {

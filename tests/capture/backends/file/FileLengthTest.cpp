@@ -147,7 +147,7 @@ void PrintTo(const ShortCase& c, std::ostream* os) {
 class ShortSound : public ::testing::TestWithParam<ShortCase> {};
 
 // A click shorter than one buffer: its frames, then silence to the end of the buffer, and that
-// one buffer again and again.
+// one buffer again and again, offered as two whole buffers of the loop.
 TEST_P(ShortSound, BecomesOneBufferOfSoundThenSilenceThatLoops) {
   const ShortCase& c = GetParam();
   const TempDir dir;
@@ -156,8 +156,8 @@ TEST_P(ShortSound, BecomesOneBufferOfSoundThenSilenceThatLoops) {
   std::string error;
   const auto backend = AudioFileBackend::Open(path.string(), {}, error);
   ASSERT_NE(backend, nullptr) << error;
-  EXPECT_EQ(backend->Frames(), kBuffer);
-  EXPECT_EQ(backend->WholeBuffers(), 1u);
+  EXPECT_EQ(backend->Frames(), 2 * kBuffer);
+  EXPECT_EQ(backend->WholeBuffers(), 2u);
 
   std::vector<int16_t> expected = testing::NumberedFrames(c.frames);
   expected.resize(2 * kBuffer, 0);
@@ -209,10 +209,10 @@ TEST(ShortSoundConverted, IsSoundThenSilence) {
   std::string error;
   const auto backend = AudioFileBackend::Open(path.string(), {}, error);
   ASSERT_NE(backend, nullptr) << error;
-  EXPECT_TRUE(backend->HoldsWholeBuffers(1));
   EXPECT_EQ(backend->Frames(), std::nullopt);
-  EXPECT_FALSE(backend->HoldsWholeBuffers(2));
-  EXPECT_EQ(backend->Frames(), kBuffer);
+  EXPECT_TRUE(backend->HoldsWholeBuffers(2));
+  EXPECT_FALSE(backend->HoldsWholeBuffers(3));
+  EXPECT_EQ(backend->Frames(), 2 * kBuffer);
   const std::unique_ptr<FrameSource> source = OpenSource(*backend);
   ASSERT_NE(source, nullptr);
   const std::vector<int16_t> first = ReadFrames(*source, kBuffer);
