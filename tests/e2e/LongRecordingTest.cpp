@@ -52,14 +52,15 @@ qint64 TimeToWindow(ProgramRun& program, const QString& title, QByteArray& windo
 TEST(LongRecordingOnXServer, TheWindowShowsAtOnceAndAnswersThroughStartAndPlay) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  // Twenty minutes of noise, which decodes as slowly as music does.
+  // Three quarters of an hour of noise, which decodes as slowly as music does: far longer to
+  // decode than a desktop waits for an answer.
   const QString take = dir.filePath(QStringLiteral("take.flac"));
   QProcess sox;
   sox.start(
       QStringLiteral("sox"),
       {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"), QStringLiteral("-c"),
        QStringLiteral("2"), QStringLiteral("-b"), QStringLiteral("16"), QStringLiteral("-C"),
-       QStringLiteral("0"), take, QStringLiteral("synth"), QStringLiteral("20:00"),
+       QStringLiteral("0"), take, QStringLiteral("synth"), QStringLiteral("45:00"),
        QStringLiteral("whitenoise"), QStringLiteral("vol"), QStringLiteral("0.3")});
   ASSERT_TRUE(sox.waitForFinished(180000) && sox.exitCode() == 0)
       << sox.readAllStandardError().toStdString();
@@ -80,7 +81,7 @@ TEST(LongRecordingOnXServer, TheWindowShowsAtOnceAndAnswersThroughStartAndPlay) 
   const qint64 recording =
       TimeToWindow(program, QStringLiteral("^Vantor Scope - take.flac$"), window);
   ASSERT_GE(recording, 0) << "no window on the recording";
-  EXPECT_LT(recording, simulated + 1500)
+  EXPECT_LT(recording, simulated + 1000)
       << "the window came " << recording << " ms after the start, on the test signals " << simulated
       << " ms";
 
