@@ -11,6 +11,7 @@
 
 #include "app/OpaquePixels.h"
 #include "app/WaylandLayers.h"
+#include "display/Layout.h"
 #include "state/Rounding.h"
 
 namespace vscope {
@@ -24,9 +25,9 @@ ClientArea::~ClientArea() = default;
 
 double ClientArea::SurfaceScale() const {
   constexpr double kMostScale = 4.0;
-  constexpr double kMostSide = 16384.0;
   const double scale = devicePixelRatioF();
-  if (!(scale > 1.0 && scale <= kMostScale) || std::max(width(), height()) * scale > kMostSide) {
+  if (!(scale > 1.0 && scale <= kMostScale) ||
+      std::max(width(), height()) > MaxLogicalClientSide(scale)) {
     return 1.0;
   }
   return scale;

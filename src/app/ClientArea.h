@@ -27,7 +27,9 @@ class ClientArea : public QWidget {
   // Shows the part of the surface that drawing changed since the last call.
   void ShowChanges();
   // The scale the surface is drawn at: the screen's device pixels per pixel where the surface
-  // can take it (up to 4, at most 16384 pixels a side), else 1, and Qt scales the picture.
+  // can take it (up to 4, within the client area's cap of device pixels), else 1, and Qt
+  // scales the picture: a client area larger than the cap for a moment (just moved to a screen
+  // of a higher scale, before the window takes that screen's cap) costs no more than at 1.
   double SurfaceScale() const;
   // How many ShowChanges calls put their pixels on the window's backing store themselves,
   // without a paint event.

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include "app/CaptionButton.h"
 #include "app/ClientArea.h"
@@ -70,14 +71,11 @@ TFormMain::TFormMain(ScopeState& state, RecordingService& service, MessageBoxes&
   windowSurface_.SetTextPainter(&textPainter_);
   Client = new ClientArea(windowSurface_, this);
   Client->setMinimumSize(kMinClientWidth, kMinClientHeight);
-  // A window manager or a script may ask for any size; the client area stops at the cap.
-  Client->setMaximumSize(MaxClientSide, MaxClientSide);
   setCentralWidget(Client);
   CreateMenu();
   CreateControls();
   resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
-  // The window itself stops where the client area does, so that its backing store does too.
-  setMaximumSize(MaxClientSide, MaxClientSide + menuBar()->sizeHint().height());
+  CapSize();
 
   s_.SyncCh1 = true;
   const StartDevice device = SelectStartDevice(s_, service_);
@@ -124,10 +122,33 @@ CheckBoxStates TFormMain::Boxes() const {
           CheckBoxF2->isChecked()};
 }
 
+// A window manager or a script may ask for any size; the client area stops at the cap, which
+// counts device pixels: on a screen at 200 % the surface and the backing store then cost what
+// they do at 100 %, not four times that.
+void TFormMain::CapSize() {
+  const int side = MaxLogicalClientSide(devicePixelRatioF());
+  Client->setMaximumSize(side, side);
+  // The window itself stops where the client area does, so that its backing store does too.
+  setMaximumSize(side, side + menuBar()->sizeHint().height());
+}
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+// A screen whose scale changes under the window.
+bool TFormMain::event(QEvent* event) {
+  if (event->type() == QEvent::DevicePixelRatioChange) {
+    CapSize();
+  }
+  return QMainWindow::event(event);
+}
+#endif
+
 void TFormMain::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (!shown_) {
     shown_ = true;
+    // The screen the window opened on, and each it moves to, sets the cap in logical pixels.
+    CapSize();
+    connect(windowHandle(), &QWindow::screenChanged, this, &TFormMain::CapSize);
     WindowSizeCap::Install(this);
     // Where the window grows, the X server shows the client area's colour until the paint.
     SetX11Background(this, FormBackColor);

@@ -98,8 +98,13 @@ class TFormMain : public QMainWindow {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+  bool event(QEvent* event) override;
+#endif
 
  private:
+  // Sets the largest client area and window for the window's present scale.
+  void CapSize();
   void CreateControls();
   void CreateMenu();
   void RedrawTimePlot();

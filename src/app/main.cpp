@@ -14,6 +14,7 @@
 #include "app/ProgramEntry.h"
 #include "capture/AudioSelection.h"
 #include "settings/ProgramPaths.h"
+#include "state/StandardDescriptors.h"
 
 static int ProgramMain(int argc, char** argv) {
   QApplication application(argc, argv);
@@ -38,6 +39,9 @@ static int ProgramMain(int argc, char** argv) {
 
 // No exception leaves the program: whatever fails ends in one line and a failed exit.
 int main(int argc, char** argv) {
+  // Before anything makes a descriptor: the display connection or a file would otherwise take
+  // a closed standard descriptor's number, and messages meant for stderr would go into it.
+  static_cast<void>(vscope::OpenClosedStandardDescriptors());
   if (const auto exitCode = vscope::AnswerInformationOption(argc, argv, stdout)) {
     return *exitCode;
   }

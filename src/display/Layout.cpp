@@ -1,8 +1,17 @@
 #include "display/Layout.h"
 
+#include <cmath>
+
 #include "display/Colors.h"
 
 namespace vscope {
+
+int32_t MaxLogicalClientSide(double scale) {
+  if (!(scale > 1.0)) {
+    return MaxClientSide;
+  }
+  return static_cast<int32_t>(std::floor(MaxClientSide / scale));
+}
 
 MainLayout CalcLayout(ScopeState& s, int32_t clientWidth, int32_t clientHeight,
                       int32_t panelTimeWidth) {

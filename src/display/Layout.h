@@ -7,9 +7,15 @@
 
 namespace vscope {
 
-// The largest client area side: far beyond any screen, yet small enough that the window surface
-// and the plot bitmaps stay within a few hundred megabytes and a paint within a second.
+// The largest client area side in device pixels: far beyond any screen, yet small enough that
+// the window surface and the plot bitmaps stay within a few hundred megabytes and a paint
+// within a second. Counted in device pixels so that this holds on a screen at 200 % or 400 %
+// as well, where each logical pixel costs four or sixteen.
 inline constexpr int32_t MaxClientSide = 8192;
+
+// The largest client area side in logical pixels at `scale` device pixels per pixel: the most
+// whose device pixels stay within MaxClientSide. MaxClientSide at scale 1 and below.
+int32_t MaxLogicalClientSide(double scale);
 
 // Where a panel of the main window goes; the layout never changes a panel's width.
 struct PanelPlacement {

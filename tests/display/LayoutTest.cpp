@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -93,6 +94,18 @@ TEST(CalcLayout, AClientAreaFarBelowTheMinimumLeavesEmptyBitmaps) {
   CalcLayout(*s, 100, 40, 165);
   EXPECT_EQ(s->TimeBitmap.Width(), 0);
   EXPECT_EQ(s->FreqBitmap.Height(), 0);
+}
+
+// The most whole logical pixels whose device pixels stay within the cap, never one more; below
+// scale 1 (or with none) the surface is drawn at 1, so the cap is the device one.
+TEST(MaxLogicalClientSide, MostWholePixelsWithinTheDeviceCap) {
+  for (const double scale : {1.0, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0, 4.0}) {
+    const int32_t side = MaxLogicalClientSide(scale);
+    EXPECT_LE(side * scale, MaxClientSide) << "at " << scale;
+    EXPECT_GT((side + 1) * scale, MaxClientSide) << "at " << scale;
+  }
+  EXPECT_EQ(MaxLogicalClientSide(0.5), MaxClientSide);
+  EXPECT_EQ(MaxLogicalClientSide(std::nan("")), MaxClientSide);
 }
 
 TEST(PaintFormBackground, OutlineIsBlackUntilABevelLeavesThePenAtGrey250) {

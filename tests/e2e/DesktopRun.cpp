@@ -108,7 +108,7 @@ QByteArray FindWindow(const QString& title, const QProcessEnvironment& env,
   }
 }
 
-bool ClickStartButton(const QByteArray& window, const QProcessEnvironment& env) {
+bool ClickStartButton(const QByteArray& window, const QProcessEnvironment& env, int scale) {
   constexpr int kClientHeight = 508;
   constexpr int kStartX = 10 + 44 + 75 / 2;  // PanelControl left + button left + half its width
   constexpr int kStartY = 229 + 6 + 27 / 2;  // PanelControl top + button top + half its height
@@ -116,12 +116,12 @@ bool ClickStartButton(const QByteArray& window, const QProcessEnvironment& env) 
   if (!g) {
     return false;
   }
-  const int clientTop = g->y + g->height - kClientHeight;
-  return RunTool(
-             QStringLiteral("xdotool"),
-             {QStringLiteral("mousemove"), QString::number(g->x + kStartX),
-              QString::number(clientTop + kStartY), QStringLiteral("click"), QStringLiteral("1")},
-             env)
+  const int clientTop = g->y + g->height - kClientHeight * scale;
+  return RunTool(QStringLiteral("xdotool"),
+                 {QStringLiteral("mousemove"), QString::number(g->x + kStartX * scale),
+                  QString::number(clientTop + kStartY * scale), QStringLiteral("click"),
+                  QStringLiteral("1")},
+                 env)
       .has_value();
 }
 

@@ -53,8 +53,9 @@ std::optional<Geometry> WindowGeometry(const QByteArray& window, const QProcessE
 QByteArray FindWindow(const QString& title, const QProcessEnvironment& env,
                       std::chrono::milliseconds timeout);
 
-// Clicks the main window's START / STOP button, as a user's pointer would.
-bool ClickStartButton(const QByteArray& window, const QProcessEnvironment& env);
+// Clicks the main window's START / STOP button, as a user's pointer would, in a program that
+// Qt scales by `scale` (the server counts device pixels).
+bool ClickStartButton(const QByteArray& window, const QProcessEnvironment& env, int scale = 1);
 
 // The capture counters the program last wrote; zero before the first write.
 struct Counters {

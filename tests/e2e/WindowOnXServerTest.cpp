@@ -36,7 +36,7 @@ class WindowOnXServer : public ::testing::Test {
     EXPECT_TRUE(program_->Start());
     const QByteArray window =
         FindWindow(QStringLiteral("^Vantor Scope - Simulated Signal Generator$"), env_, kDeadline);
-    if (window.isEmpty() || !ClickStartButton(window, env_)) {
+    if (window.isEmpty() || !ClickStartButton(window, env_, scale_)) {
       ADD_FAILURE() << "no main window";
       return {};
     }
@@ -44,15 +44,21 @@ class WindowOnXServer : public ::testing::Test {
   }
 
   QProcessEnvironment env_;
+  int scale_ = 1;  // QT_SCALE_FACTOR of the program
   PrivateXServer xserver_;
   std::unique_ptr<ProgramRun> program_;
 };
 
-// The client area stops at 8192 x 8192, and so must the window and its backing store: a
-// request for the X server's largest size costs no more than that cap does, and the frames go
-// on.
-TEST_F(WindowOnXServer, TheLargestSizeRequestStaysWithinTheCapAndFramesGoOn) {
-  ASSERT_NO_FATAL_FAILURE(StartXvfb(QStringLiteral("1024x768x24")));
+// The client area stops at 8192 x 8192 device pixels at every scale, and so must the window
+// and its backing store: a request for the X server's largest size costs no more than that cap
+// does, the frames go on, and the window still closes at once.
+class WindowOnXServerAtScale : public WindowOnXServer, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WindowOnXServerAtScale, TheLargestSizeRequestStaysWithinTheCapAndFramesGoOn) {
+  scale_ = GetParam();
+  env_.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale_));
+  // Room for the smallest window at 400 %, so that START lies on the screen.
+  ASSERT_NO_FATAL_FAILURE(StartXvfb(QStringLiteral("4096x3072x24")));
   const QByteArray window = StartCapture();
   ASSERT_FALSE(window.isEmpty());
   const Counters started = program_->WaitForFrames(5, kDeadline);
@@ -67,7 +73,9 @@ TEST_F(WindowOnXServer, TheLargestSizeRequestStaysWithinTheCapAndFramesGoOn) {
   const auto g = WindowGeometry(window, env_);
   ASSERT_TRUE(g);
   EXPECT_LE(g->width, 8192);
-  EXPECT_LE(g->height, 8192 + 100);
+  EXPECT_GT(g->width, 8192 - scale_) << "the cap is the largest whole size at this scale";
+  // The menu bar's rows come on top of the client area's.
+  EXPECT_LE(g->height, 8192 + 40 * scale_);
   // The cap's own cost: the client surface and a backing store of 8192 x 8192 at 4 bytes a
   // pixel are 256 MiB each, and the memory shared with the X server comes on top. Far below
   // the 4 GiB a backing store of 32767 square takes, at its peak as well.
@@ -77,15 +85,19 @@ TEST_F(WindowOnXServer, TheLargestSizeRequestStaysWithinTheCapAndFramesGoOn) {
   EXPECT_LT(peakKb, kLimitKb) << "peak resident " << peakKb / 1024 << " MiB";
   EXPECT_LT(StatusKb(program_->Pid(), "VmRSS"), kLimitKb);
 
-  // File > Exit still ends the run and the program.
+  // File > Exit still ends the run and the program, without a wait for a huge repaint (the
+  // bound is generous for a busy machine; a window past the cap took tens of seconds).
   ASSERT_TRUE(
       RunTool(QStringLiteral("xdotool"),
               {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(window),
                QStringLiteral("key"), QStringLiteral("alt+f"), QStringLiteral("Return")},
               env_));
-  EXPECT_TRUE(program_->Process().waitForFinished(30000));
+  EXPECT_TRUE(program_->Process().waitForFinished(10000)) << "the program did not end";
   EXPECT_EQ(program_->Process().exitCode(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Scales, WindowOnXServerAtScale, ::testing::Values(1, 2, 4),
+                         [](const auto& param) { return "Scale" + std::to_string(param.param); });
 
 // Black pixels of the window's picture in the part it grew into beyond `before`.
 int BlackBeyond(const QImage& window, QSize before) {

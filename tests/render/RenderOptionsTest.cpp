@@ -185,7 +185,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"ScaleExponent", {"--scale", "1e0", "a.wav", "b.png"}, "--scale must be"},
         BadCase{"ScaledPastTheLargestPicture",
                 {"--scale", "2.5", "--size", "8192x600", "a.wav", "b.png"},
-                "--scale 2.5 makes the picture larger than 16384 pixels a side"},
+                "--scale 2.5 makes the picture larger than 8192 pixels a side: at that scale "
+                "--size may be 3276x3276 at most"},
+        BadCase{"OnePixelPastTheLargestPictureAtTwo",
+                {"--scale", "2", "--size", "632x4097", "a.wav", "b.png"},
+                "larger than 8192 pixels a side"},
         BadCase{"RateOther",
                 {"--rate", "48000", "a.wav", "b.png"},
                 "--rate must be 22050 or 44100, not \"48000\""},

@@ -23,7 +23,7 @@ constexpr std::string_view kUsage =
     "                                    632x487, at most 8192x8192)\n"
     "  --scale S                         draw for a screen at S device pixels per pixel, 1 to\n"
     "                                    4 (1.25, 1.5, 2 ...; default 1): the picture is the\n"
-    "                                    client area's size times S, at most 16384 a side\n"
+    "                                    client area's size times S, at most 8192 a side\n"
     "  --time-base N                     position of the time-base slider, 1..7 (default 1)\n"
     "  --time-amp N                      position of the time amplitude slider, 1..7 (default 1)\n"
     "  --span N                          position of the span slider, 1..5 (default 1)\n"
@@ -305,9 +305,13 @@ ParsedOptions ParseRenderOptions(std::span<const std::string_view> args) {
     return parsed;
   }
   const RenderSettings& settings = options.settings;
-  if (std::max(settings.width, settings.height) * settings.scale > kMaxPictureSide) {
+  // The same cap as the window's, so that a render costs no more memory than the largest
+  // window does at that scale.
+  if (const int32_t most = MaxLogicalClientSide(settings.scale);
+      std::max(settings.width, settings.height) > most) {
     parsed.error = "--scale " + FormatScale(settings.scale) + " makes the picture larger than " +
-                   std::to_string(kMaxPictureSide) + " pixels a side: choose a smaller --size";
+                   std::to_string(MaxClientSide) + " pixels a side: at that scale --size may be " +
+                   std::to_string(most) + "x" + std::to_string(most) + " at most";
     return parsed;
   }
   if (paths.size() != 2) {

@@ -19,10 +19,9 @@ inline constexpr int32_t kDefaultClientWidth = 694;
 inline constexpr int32_t kDefaultClientHeight = 508;
 inline constexpr int32_t kMinClientWidth = 632;
 inline constexpr int32_t kMinClientHeight = 487;
-// The device pixels per logical pixel a render may ask for, and the largest picture side it
-// may make with them.
+// The device pixels per logical pixel a render may ask for. The picture's side, in device
+// pixels, stays within the window's cap (MaxClientSide) at every scale, as the window does.
 inline constexpr double kMaxRenderScale = 4.0;
-inline constexpr int32_t kMaxPictureSide = 2 * MaxClientSide;
 
 // What the window shows at START: its client size, its slider positions and channel boxes,
 // and the Settings window's trigger channels and DC-offset removal.

@@ -25,6 +25,7 @@
 #include "render/StagedOutputs.h"
 #include "render/StateJson.h"
 #include "render/Y4mStream.h"
+#include "state/StandardDescriptors.h"
 
 namespace {
 
@@ -178,7 +179,7 @@ int RenderEveryFrame(const vscope::RenderOptions& options, vscope::ReplayInput i
 
 }  // namespace
 
-static int RenderMain(int argc, char** argv) {
+static int RenderMain(int argc, char** argv, const vscope::ClosedStandardDescriptors& closed) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   const vscope::ParsedOptions parsed = vscope::ParseRenderOptions(args);
   if (!parsed.error.empty()) {
@@ -192,6 +193,9 @@ static int RenderMain(int argc, char** argv) {
   if (options.version) {
     std::printf("vantor-scope-render %s\n", VS_VERSION);
     return 0;
+  }
+  if (options.videoToStdout && closed.output) {
+    return Fail("the video goes to standard output, which is closed: send it to a pipe or a file");
   }
 
   // Before any other thread starts, so that every thread inherits the blocked signals.
@@ -226,8 +230,11 @@ static int RenderMain(int argc, char** argv) {
 
 // No exception leaves the tool: whatever fails ends in one line and a failed exit.
 int main(int argc, char** argv) {
+  // Before anything makes a descriptor: the signal and wake-up descriptors would otherwise
+  // take a closed standard output's number, and the video would go into them.
+  const vscope::ClosedStandardDescriptors closed = vscope::OpenClosedStandardDescriptors();
   try {
-    return RenderMain(argc, argv);
+    return RenderMain(argc, argv, closed);
   } catch (const std::bad_alloc&) {
     return Fail("out of memory");
   } catch (const std::exception& error) {

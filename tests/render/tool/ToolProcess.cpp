@@ -12,18 +12,30 @@
 #include <sstream>
 #include <thread>
 
+extern char** environ;
+
 namespace vscope::testing {
 
 pid_t StartRenderTool(const ToolStart& start) {
   // Everything the child needs is made before the fork: between fork and exec a child of a
   // threaded process may only make plain system calls.
-  std::vector<std::string> args = {VS_RENDER_TOOL};
+  std::vector<std::string> args = {start.program};
   args.insert(args.end(), start.args.begin(), start.args.end());
   std::vector<char*> argv;
   for (std::string& arg : args) {
     argv.push_back(arg.data());
   }
   argv.push_back(nullptr);
+  // The given variables first: of two with one name, the first counts.
+  std::vector<std::string> variables = start.environment;
+  std::vector<char*> envp;
+  for (std::string& variable : variables) {
+    envp.push_back(variable.data());
+  }
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    envp.push_back(*variable);
+  }
+  envp.push_back(nullptr);
   const int err = open(start.stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (err < 0 || null < 0) {
@@ -49,7 +61,10 @@ pid_t StartRenderTool(const ToolStart& start) {
         (start.fileSizeLimit && setrlimit(RLIMIT_FSIZE, &limit) != 0)) {
       _exit(127);
     }
-    execv(argv[0], argv.data());
+    for (const int fd : start.closedFds) {
+      close(fd);
+    }
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   close(err);

@@ -20,10 +20,13 @@ struct ToolStart {
   int stdoutFd = -1;                      // its standard output; /dev/null when -1
   std::optional<uint64_t> fileSizeLimit;  // RLIMIT_FSIZE in bytes, set in the child
   bool hangupIgnored = false;             // started as nohup starts a command
+  std::vector<int> closedFds = {};        // of 0, 1 and 2: closed, as a shell's `>&-` leaves them
+  std::string program = VS_RENDER_TOOL;   // the renderer unless another is named
+  std::vector<std::string> environment = {};  // NAME=value, on top of this process's own
 };
 
-// Starts the renderer with the signals it may meet at their default actions (SIGHUP ignored
-// when asked); -1 on failure.
+// Starts the renderer (or `program`) with the signals it may meet at their default actions
+// (SIGHUP ignored when asked); -1 on failure.
 pid_t StartRenderTool(const ToolStart& start);
 
 // The wait status once the child has ended, or nothing when it has not ended in time (it is
