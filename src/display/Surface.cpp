@@ -297,6 +297,11 @@ void Surface::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   FillClipped(r - 1, t, r, b, penColor_);
 }
 
+void Surface::Fill(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Rgb colour) {
+  FillClipped(DeviceX(std::min(x1, x2)), DeviceY(std::min(y1, y2)), DeviceX(std::max(x1, x2)),
+              DeviceY(std::max(y1, y2)), colour);
+}
+
 void Surface::TextOut(int32_t x, int32_t y, std::string_view text) {
   if (textPainter_ == nullptr || text.empty()) {
     return;

@@ -98,6 +98,11 @@ class Surface {
   static Surface RegionOf(Surface& host, const PixelRect& region);
   // Fills every pixel with one colour.
   void FillAll(Rgb colour) { FillClipped(0, 0, width_, height_, colour); }
+  // Fills logical columns x1..x2-1 and rows y1..y2-1 (either pair in any order) with one colour,
+  // leaving pen and brush as they are. At a scale it covers the device cells between the edges,
+  // so fills of neighbouring logical pixels meet without a gap or an overlap, where lines
+  // LineWidth() wide would leave one or the other wherever cells differ in width.
+  void Fill(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Rgb colour);
   // Whether `source` drawn with its top-left pixel on logical (x, y) would land on its own
   // pixels: a bitmap placed on that very region.
   bool Shows(int32_t x, int32_t y, const Surface& source) const;

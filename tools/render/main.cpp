@@ -38,6 +38,20 @@ int Fail(const std::string& message) {
 // folder, say) mean nothing to a program that opens no window.
 void DropQtMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
 
+// What Qt reads to fit a desktop's screens: scale factors, a font DPI, how to round the one from
+// the other. A HiDPI session sets them for its programs, and they would reach a render made from
+// its terminal: under a scale factor Qt's font engine leaves glyphs unhinted, and a font DPI
+// becomes the PNG's resolution. The renderer has no screen; --scale alone sets its pixels.
+constexpr const char* kScreenFitting[] = {"QT_SCALE_FACTOR",
+                                          "QT_SCREEN_SCALE_FACTORS",
+                                          "QT_SCALE_FACTOR_ROUNDING_POLICY",
+                                          "QT_FONT_DPI",
+                                          "QT_ENABLE_HIGHDPI_SCALING",
+                                          "QT_USE_PHYSICAL_DPI",
+                                          "QT_DPI_ADJUSTMENT_POLICY",
+                                          "QT_AUTO_SCREEN_SCALE_FACTOR",
+                                          "QT_DEVICE_PIXEL_RATIO"};
+
 // Stages the frame's picture, and its state when asked, under the given names.
 std::optional<std::string> StageFrame(vscope::StagedOutputs& outputs, const std::string& png,
                                       const std::string* json, const vscope::ScopeState& state,
@@ -215,10 +229,13 @@ static int RenderMain(int argc, char** argv, const vscope::ClosedStandardDescrip
   }
 
   // Text needs Qt's font engine but no display: the offscreen platform, whatever the
-  // environment names, so that a display that cannot be opened never stops a render. Qt sees
-  // none of our arguments.
+  // environment names, so that a display that cannot be opened never stops a render, and none
+  // of a desktop's screen fitting. Qt sees none of our arguments.
   qInstallMessageHandler(DropQtMessage);
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  for (const char* name : kScreenFitting) {
+    qunsetenv(name);
+  }
   int qtArgc = 1;
   QGuiApplication application(qtArgc, argv);
   if (!options.everyFrame) {

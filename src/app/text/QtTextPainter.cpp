@@ -57,6 +57,13 @@ QtTextPainter::QtTextPainter(int pixelSize) {
   font_.setFamily(QStringLiteral("DejaVu Sans"));
   font_.setPixelSize(pixelSize);
   font_.setStyleStrategy(QFont::NoAntialias);
+  // Left to its default, the hinting follows the screen: Qt drops it whenever it scales for a
+  // screen (QT_SCALE_FACTOR, or an X server's Xft.dpi of 144 or 192), and takes the desktop's
+  // choice otherwise. The window on such a screen would then draw other glyph edges than the
+  // renderer at that --scale, which has no screen, and than the window on a Wayland output of
+  // the same scale. Vertical hinting is the slight hinting a desktop's usual font settings ask
+  // for, which every render so far has drawn.
+  font_.setHintingPreference(QFont::PreferVerticalHinting);
 }
 
 TextExtent QtTextPainter::Measure(std::string_view text) {

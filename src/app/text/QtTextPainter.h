@@ -6,9 +6,9 @@
 
 namespace vscope {
 
-// Text through Qt's font engine, without antialiasing so that every build and every screen
-// draws the same pixels: DejaVu Sans at 11 pixels for the window font, 13 for the 10-point
-// labels. Needs a QGuiApplication.
+// Text through Qt's font engine, without antialiasing and with vertical hinting whatever the
+// screen, so that every build and every screen draws the same pixels: DejaVu Sans at 11 pixels
+// for the window font, 13 for the 10-point labels. Needs a QGuiApplication.
 class QtTextPainter final : public TextPainter {
  public:
   explicit QtTextPainter(int pixelSize = 11);

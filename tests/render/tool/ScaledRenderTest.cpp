@@ -65,14 +65,14 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"--scale", "1.5", "--sync", "1,2", "--time-base", "3", "--span",
                                  "2", "--frame", "4"},
                                 {1041, 762},
-                                "f1f01df24853f6158993c02b7e710b1d314beba66b314e3ccc5242eece944984"},
+                                "43ca4efb04cb3d1f255a62392c070c34c34fd7ee9fb2edb5f346fbf8ac2af1aa"},
                       ScaledPin{
                           "QuarterMoreOneChannelEachLargerWindow",
                           3,
                           {"--scale", "1.25", "--size", "801x600", "--time-channels", "2",
                            "--spectrum-channels", "1", "--time-amp", "3"},
                           {1001, 750},
-                          "b188d587db4d10326ffb86a2779e3c2137b68a181b9488be5a2592524525976f"}),
+                          "65cd842a0289a2dc688831dbed69ec091455dfd135a8575f0f6110e5bed056c3"}),
     [](const auto& param) { return std::string(param.param.label); });
 
 TEST(ScaledRender, ScaleOneIsTheRenderWithoutIt) {

@@ -57,6 +57,16 @@ ToolRun RunRenderTool(const QStringList& args, const QProcessEnvironment& env) {
   return run;
 }
 
+QProcessEnvironment EnvironmentWithoutQt() {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const QString& name : env.keys()) {
+    if (name.startsWith(QStringLiteral("QT_"))) {
+      env.remove(name);
+    }
+  }
+  return env;
+}
+
 ToolRun RunRenderToolWithin(uint64_t bytes, const QStringList& args) {
   QProcess process;
   // One malloc arena: each further thread's arena would take 64 MB of address space without

@@ -22,6 +22,10 @@ struct ToolRun {
 ToolRun RunRenderTool(const QStringList& args,
                       const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
 
+// The test's environment without any of Qt's variables (QT_SCALE_FACTOR, QT_FONT_DPI, ...): the
+// renderer as run from a plain shell, whatever the test itself runs under.
+QProcessEnvironment EnvironmentWithoutQt();
+
 // The tool with its address space limited to `bytes`, as a memory limit leaves a program: an
 // allocation past it fails.
 ToolRun RunRenderToolWithin(uint64_t bytes, const QStringList& args);

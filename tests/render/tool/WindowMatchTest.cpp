@@ -8,10 +8,15 @@
 #include <QApplication>
 #include <QBackingStore>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPushButton>
+#include <QScreen>
+#include <QThread>
+#include <QWindow>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -170,7 +175,7 @@ TEST_P(WindowMatch, SamePixelsAndStateAsTheProgram) {
 
   QStringList args = c.options;
   args << Arg(Path("in.wav")) << Arg(Path("out.png")) << "--json" << Arg(Path("state.json"));
-  const ToolRun run = RunRenderTool(args);
+  const ToolRun run = RunRenderTool(args, EnvironmentWithoutQt());
   ASSERT_TRUE(run.exitedNormally && run.exitCode == 0) << run.err.toStdString();
 
   std::vector<std::string> stored;
@@ -225,20 +230,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.label); });
 
 // The window on a screen that Qt scales (QT_SCALE_FACTOR, which this binary's CTest entries
-// for 200 % and 150 % set) against the renderer at that --scale: the client area's surface, and
-// what its paint puts on the screen, hold the renderer's picture pixel for pixel.
+// for 200 % and 150 % set, or an X server's Xft.dpi) against the renderer at that --scale, run
+// as from a plain shell: the client area's surface, what its paint puts on the screen, and on
+// an X server the window's pixels there hold the renderer's picture pixel for pixel.
 class ScaledWindowMatch : public WindowMatch {};
 
 TEST_P(ScaledWindowMatch, TheClientAreaShowsTheRenderAtTheScreensScale) {
-  const QString factor = QString::fromLocal8Bit(qgetenv("QT_SCALE_FACTOR"));
-  if (factor.isEmpty()) {
-    GTEST_SKIP() << "needs QT_SCALE_FACTOR, as its CTest entries set it";
+  const double scale = QGuiApplication::primaryScreen()->devicePixelRatio();
+  if (scale == 1.0) {
+    GTEST_SKIP() << "needs a scaled screen (QT_SCALE_FACTOR or Xft.dpi), as its CTest entries set";
   }
   const MatchCase& c = GetParam();
   WriteCaseTones(c);
   QStringList args = c.options;
-  args << "--scale" << factor << Arg(Path("in.wav")) << Arg(Path("out.png"));
-  const ToolRun run = RunRenderTool(args);
+  args << "--scale" << QString::number(scale) << Arg(Path("in.wav")) << Arg(Path("out.png"));
+  const ToolRun run = RunRenderTool(args, EnvironmentWithoutQt());
   ASSERT_TRUE(run.exitedNormally && run.exitCode == 0) << run.err.toStdString();
 
   std::vector<std::string> stored;
@@ -252,7 +258,6 @@ TEST_P(ScaledWindowMatch, TheClientAreaShowsTheRenderAtTheScreensScale) {
   const RenderSettings& settings = parsed.options.settings;
   const uint64_t lastFrame = settings.frame.value_or(c.buffers - 1);
   ASSERT_EQ(PlayInTheWindow(settings, lastFrame), lastFrame + 1);
-  const double scale = factor.toDouble();
   ASSERT_EQ(main->Client->devicePixelRatioF(), scale);
 
   const QImage picture = QImage(Arg(Path("out.png"))).convertToFormat(QImage::Format_RGB32);
@@ -269,23 +274,35 @@ TEST_P(ScaledWindowMatch, TheClientAreaShowsTheRenderAtTheScreensScale) {
     }
     return false;
   };
-  const QImage shot = main->Client->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  ASSERT_EQ(shot.size(), picture.size());
+  // The client area's pixels found in `image` of the whole window (or of the client area
+  // alone, at offset 0), but for the panels'. Where the client area starts between two device
+  // pixels, Qt rounds it down the window by half a pixel, and its last row can fall beyond the
+  // window's pixels.
+  auto differing = [&](const QImage& image, QPoint offset, const char* what) {
+    int count = 0;
+    for (int y = 0; y < std::min(picture.height(), image.height() - offset.y()); ++y) {
+      for (int x = 0; x < std::min(picture.width(), image.width() - offset.x()); ++x) {
+        const uint32_t want = picture.pixel(x, y) & 0xFFFFFFu;
+        if (!underPanel(x, y) &&
+            (image.pixel(x + offset.x(), y + offset.y()) & 0xFFFFFFu) != want && count++ == 0) {
+          ADD_FAILURE() << "first pixel " << what << " differently at " << x << ", " << y;
+        }
+      }
+    }
+    return count;
+  };
   int drawn = 0;
-  int shown = 0;
   for (int y = 0; y < picture.height(); ++y) {
     for (int x = 0; x < picture.width(); ++x) {
-      const uint32_t want = picture.pixel(x, y) & 0xFFFFFFu;
-      if (want != surface.Pixel(x, y) && drawn++ == 0) {
+      if ((picture.pixel(x, y) & 0xFFFFFFu) != surface.Pixel(x, y) && drawn++ == 0) {
         ADD_FAILURE() << "first pixel drawn differently at " << x << ", " << y;
-      }
-      if (!underPanel(x, y) && (shot.pixel(x, y) & 0xFFFFFFu) != want && shown++ == 0) {
-        ADD_FAILURE() << "first pixel shown differently at " << x << ", " << y;
       }
     }
   }
   EXPECT_EQ(drawn, 0);
-  EXPECT_EQ(shown, 0);
+  const QImage shot = main->Client->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(shot.size(), picture.size());
+  EXPECT_EQ(differing(shot, QPoint(0, 0), "shown"), 0);
   // The frames went to the window's backing store without a paint event where the client area
   // starts on a whole device pixel, else by paint events; the store holds the picture either way.
   QApplication::processEvents();  // the paint events of the last frame, where it asked for them
@@ -297,19 +314,21 @@ TEST_P(ScaledWindowMatch, TheClientAreaShowsTheRenderAtTheScreensScale) {
   if (QPointF(offset) == exact) {
     EXPECT_GT(main->Client->ShownDirectly(), 0u);
   }
-  // Where the client area starts between two device pixels, Qt rounds it down the window by
-  // half a pixel, and its last row can fall beyond the window's pixels.
-  int inStore = 0;
-  for (int y = 0; y < std::min(picture.height(), store.height() - offset.y()); ++y) {
-    for (int x = 0; x < std::min(picture.width(), store.width() - offset.x()); ++x) {
-      const uint32_t want = picture.pixel(x, y) & 0xFFFFFFu;
-      if (!underPanel(x, y) && (store.pixel(x + offset.x(), y + offset.y()) & 0xFFFFFFu) != want &&
-          inStore++ == 0) {
-        ADD_FAILURE() << "first pixel stored differently at " << x << ", " << y;
-      }
+  EXPECT_EQ(differing(store, offset, "stored"), 0);
+  // On an X server, the window's pixels as the server holds them: what a screenshot shows.
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    QWindow* handle = main->windowHandle();
+    const QDeadlineTimer deadline(5000);
+    while (!handle->isExposed() && !deadline.hasExpired()) {
+      QApplication::processEvents();
+      QThread::msleep(10);
     }
+    ASSERT_TRUE(handle->isExposed());
+    QApplication::processEvents();
+    const QImage screen =
+        handle->screen()->grabWindow(main->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(differing(screen, offset, "on the X server"), 0);
   }
-  EXPECT_EQ(inStore, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ScaledWindowMatch,
