@@ -12,6 +12,9 @@
 # vs_install_tool installs a command-line companion (the renderer) into <prefix>/bin and its man
 # page into share/man/man1.
 #
+# The metainfo and the man pages carry the project's version (project(VERSION)) and the day it
+# was released (VS_RELEASE_DATE, set beside it): both must be set before these rules are used.
+#
 # The program writes its INI file beside itself, so it belongs where its user can write. Without
 # a prefix of the user's choice the prefix is ~/.local; a system prefix such as /usr or
 # /usr/local, or one the installing user cannot write to, is refused when installing.
@@ -20,6 +23,9 @@ include_guard(GLOBAL)
 include(${CMAKE_CURRENT_LIST_DIR}/scripts/InstallPrefixCheck.cmake)
 set(VS_INSTALL_PREFIX_CHECK ${CMAKE_CURRENT_LIST_DIR}/scripts/InstallPrefixCheck.cmake)
 cmake_path(SET VS_INSTALL_DATA_DIR NORMALIZE ${CMAKE_CURRENT_LIST_DIR}/../data)
+# The program's AppStream ID, which names its metainfo file: reverse-DNS, all lower case, with
+# '_' for the program name's '-', as AppStream asks.
+set(VS_APPSTREAM_ID org.vantorscope.vantor_scope)
 
 if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT AND NOT "$ENV{HOME}" STREQUAL "")
   set(CMAKE_INSTALL_PREFIX "$ENV{HOME}/.local" CACHE PATH
@@ -54,9 +60,29 @@ function(vs_install_program target)
   endif()
   vs_install_icons(${target})
   install(FILES ${VS_INSTALL_DATA_DIR}/vantor-scope.desktop DESTINATION share/applications)
-  install(FILES ${VS_INSTALL_DATA_DIR}/org.example.vantor_scope.metainfo.xml
-          DESTINATION share/metainfo)
-  install(FILES ${VS_INSTALL_DATA_DIR}/man/${target}.1 DESTINATION share/man/man1)
+  set(metainfo ${CMAKE_BINARY_DIR}/metainfo/${VS_APPSTREAM_ID}.metainfo.xml)
+  vs_configure_release_file(${VS_INSTALL_DATA_DIR}/vantor-scope.metainfo.xml.in ${metainfo})
+  install(FILES ${metainfo} DESTINATION share/metainfo)
+  vs_install_man_page(${target})
+endfunction()
+
+# Fills the version, its release date and the AppStream ID into a file of data/ at configure
+# time.
+function(vs_configure_release_file template output)
+  set(day "[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]")
+  if(NOT PROJECT_VERSION OR NOT VS_RELEASE_DATE MATCHES "^${day}$")
+    message(FATAL_ERROR "the installed files carry the version and its release date: set "
+                        "project(VERSION) and VS_RELEASE_DATE (YYYY-MM-DD) before installing "
+                        "(now '${PROJECT_VERSION}' and '${VS_RELEASE_DATE}')")
+  endif()
+  configure_file(${template} ${output} @ONLY)
+endfunction()
+
+# The man page of <target>, made from data/man/<target>.1.in into <build>/man/<target>.1.
+function(vs_install_man_page target)
+  set(page ${CMAKE_BINARY_DIR}/man/${target}.1)
+  vs_configure_release_file(${VS_INSTALL_DATA_DIR}/man/${target}.1.in ${page})
+  install(FILES ${page} DESTINATION share/man/man1)
 endfunction()
 
 # The sizes of the hicolor theme that menus, docks and software centres ask for.
@@ -90,5 +116,5 @@ endfunction()
 function(vs_install_tool target)
   vs_refuse_unusable_prefix_on_install()
   install(TARGETS ${target} RUNTIME DESTINATION bin)
-  install(FILES ${VS_INSTALL_DATA_DIR}/man/${target}.1 DESTINATION share/man/man1)
+  vs_install_man_page(${target})
 endfunction()

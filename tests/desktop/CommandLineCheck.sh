@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Each program answers --help and --version on its standard output and exits 0, without a
-# display; the version is the project's, and its man page carries the same version and
-# describes every option its --help lists. An answer that cannot be written is a failure with
+# display; the version is the project's, and its man page (as the build made it) carries the
+# same version with the day it was released and describes every option its --help lists. An answer that cannot be written is a failure with
 # one line on stderr, and the program, started where no window can be opened, says so in one
 # line and fails rather than aborting.
-#   CommandLineCheck.sh <version> <man page folder> <program>...
+#   CommandLineCheck.sh <version> <release date> <man page folder> <program>...
+# The first program is vantor-scope.
 set -euo pipefail
 
 version=$1
-man_folder=$2
-shift 2
+date=$2
+man_folder=$3
+shift 3
 
 fail() {
   printf 'FAIL: %s\n' "$*" >&2
@@ -54,8 +56,8 @@ for program in "$@"; do
 
   page="$man_folder/$name.1"
   [ -f "$page" ] || fail "no man page $page"
-  grep -q "^\.TH .* \"Vantor Scope $version\"" "$page" ||
-    fail "$page does not carry the version $version in its .TH line"
+  grep -qx "\.TH [A-Z-]* 1 \"$date\" \"Vantor Scope $version\" \"User Commands\"" "$page" ||
+    fail "$page does not carry the version $version of $date in its .TH line"
   # Each option heads a tagged paragraph (.TP) of its own, as roff writes it: each '-' escaped.
   awk 'previous == ".TP" { print } { previous = $0 }' "$page" >"$work/tags"
   for option in $(grep -o -- '--[a-z][a-z-]*' "$work/--help" | sort -u); do

@@ -68,9 +68,9 @@ function(expect_valid_desktop_files prefix)
   # The whole tree, as software centres' tools read it: the metainfo with the menu entry it
   # launches.
   expect_clean_check(appstreamcli validate-tree --no-net --pedantic --no-color "${prefix}")
-  # Errors, warnings and notes fail, even where appstreamcli itself would pass; a pedantic
-  # remark (such as no release history) does not.
-  if(output MATCHES "(^|\n) *[EWI]: ")
+  # Any remark fails, even where appstreamcli itself would pass: errors, warnings, notes and
+  # pedantic ones (such as no release history) alike.
+  if(output MATCHES "(^|\n) *[EWIP]: ")
     message(FATAL_ERROR "appstreamcli has remarks:\n${output}")
   endif()
   foreach(page vantor-scope vantor-scope-render)
@@ -83,4 +83,14 @@ function(expect_valid_desktop_files prefix)
       message(FATAL_ERROR "${path} has no NAME line for ${page}: ${output}")
     endif()
   endforeach()
+endfunction()
+
+# The metainfo's one release is the project's version, of the day it was released.
+function(expect_release prefix version date)
+  file(READ "${prefix}/share/metainfo/org.vantorscope.vantor_scope.metainfo.xml" metainfo)
+  string(REGEX MATCHALL "<release [^>]*>" releases "${metainfo}")
+  if(NOT releases STREQUAL "<release version=\"${version}\" date=\"${date}\"/>")
+    message(FATAL_ERROR "the metainfo's releases are '${releases}', not version ${version} of "
+                        "${date}")
+  endif()
 endfunction()

@@ -1,9 +1,10 @@
 # Builds the stand-in program of this folder with the help file and installs it:
-#   cmake -DWORK=<scratch folder> -DGENERATOR=<generator> -DCXX=<compiler> -P RunInstallCheck.cmake
+#   cmake -DWORK=<scratch folder> -DGENERATOR=<generator> -DCXX=<compiler>
+#         -DVERSION=<project version> -DRELEASE_DATE=<its release date> -P RunInstallCheck.cmake
 # Checks the help file beside the built program, the default prefix ~/.local with everything
 # in its place (the icon at every hicolor size, the desktop entry, the AppStream metainfo and the
-# man pages, each passing the checker distributions run on it), and the refusal of system and
-# unwritable prefixes.
+# man pages, each passing the checker distributions run on it and carrying the version and its
+# date), and the refusal of system and unwritable prefixes.
 
 function(run expect_success)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -49,7 +50,8 @@ unset(ENV{DESTDIR})
 
 set(build "${WORK}/build")
 run(TRUE ${CMAKE_COMMAND} -S "${CMAKE_CURRENT_LIST_DIR}" -B "${build}" -G "${GENERATOR}"
-    -DCMAKE_CXX_COMPILER=${CXX})
+    -DCMAKE_CXX_COMPILER=${CXX} -DVS_CHECK_VERSION=${VERSION}
+    -DVS_CHECK_RELEASE_DATE=${RELEASE_DATE})
 run(TRUE ${CMAKE_COMMAND} --build "${build}")
 expect_help_file("${build}/vantor-scope.chm")
 expect_help_pages("${build}/vantor-scope-help")
@@ -58,7 +60,7 @@ run(TRUE ${CMAKE_COMMAND} --install "${build}")
 set(prefix "${WORK}/home/.local")
 foreach(file bin/vantor-scope bin/vantor-scope-render share/icons/hicolor/scalable/apps/vantor-scope.svg
              share/applications/vantor-scope.desktop
-             share/metainfo/org.example.vantor_scope.metainfo.xml
+             share/metainfo/org.vantorscope.vantor_scope.metainfo.xml
              share/man/man1/vantor-scope.1 share/man/man1/vantor-scope-render.1)
   if(NOT EXISTS "${prefix}/${file}")
     message(FATAL_ERROR "the default install did not create ${prefix}/${file}:\n${output}")
@@ -70,6 +72,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/DesktopChecks.cmake)
 expect_icons("${prefix}/share/icons/hicolor" "${CMAKE_CURRENT_LIST_DIR}/../../data/vantor-scope.png"
              "${WORK}")
 expect_valid_desktop_files("${prefix}")
+expect_release("${prefix}" "${VERSION}" "${RELEASE_DATE}")
 
 # A refused install must not copy anything; DESTDIR keeps a faulty run out of the real /usr.
 function(expect_refusal prefix)
