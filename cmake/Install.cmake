@@ -6,9 +6,9 @@
 #
 # vs_install_program installs the program into <prefix>/bin with its help file and the folder of
 # its help pages beside it, its icon into share/icons/hicolor (each size desktops use, made at
-# build time from the one SVG, and the SVG as the scalable one), its desktop entry into
-# share/applications, its AppStream metainfo into share/metainfo and its man page into
-# share/man/man1.
+# build time from the one SVG, and the SVG as the scalable one), its desktop entry (starting the
+# program by its installed path) into share/applications, its AppStream metainfo into
+# share/metainfo and its man page into share/man/man1.
 # vs_install_tool installs a command-line companion (the renderer) into <prefix>/bin and its man
 # page into share/man/man1.
 #
@@ -22,6 +22,7 @@
 include_guard(GLOBAL)
 include(${CMAKE_CURRENT_LIST_DIR}/scripts/InstallPrefixCheck.cmake)
 set(VS_INSTALL_PREFIX_CHECK ${CMAKE_CURRENT_LIST_DIR}/scripts/InstallPrefixCheck.cmake)
+set(VS_DESKTOP_ENTRY_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/scripts/DesktopEntry.cmake)
 cmake_path(SET VS_INSTALL_DATA_DIR NORMALIZE ${CMAKE_CURRENT_LIST_DIR}/../data)
 # The program's AppStream ID, which names its metainfo file: reverse-DNS, all lower case, with
 # '_' for the program name's '-', as AppStream asks.
@@ -59,7 +60,14 @@ function(vs_install_program target)
     install(DIRECTORY ${help_pages}/ DESTINATION bin/$<TARGET_FILE_BASE_NAME:${target}>-help)
   endif()
   vs_install_icons(${target})
-  install(FILES ${VS_INSTALL_DATA_DIR}/vantor-scope.desktop DESTINATION share/applications)
+  # Made when installing, with that run's prefix (see DesktopEntry.cmake), then installed as any
+  # other file, so that DESTDIR and the install manifest apply to it.
+  set(entry ${CMAKE_BINARY_DIR}/desktop-entry/vantor-scope.desktop)
+  install(CODE "include(\"${VS_DESKTOP_ENTRY_SCRIPT}\")
+vs_write_desktop_entry(\"${VS_INSTALL_DATA_DIR}/vantor-scope.desktop.in\" \"${entry}\"
+                       \"\${CMAKE_INSTALL_PREFIX}/bin/$<TARGET_FILE_NAME:${target}>\")
+file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/share/applications\" TYPE FILE
+     FILES \"${entry}\")")
   set(metainfo ${CMAKE_BINARY_DIR}/metainfo/${VS_APPSTREAM_ID}.metainfo.xml)
   vs_configure_release_file(${VS_INSTALL_DATA_DIR}/vantor-scope.metainfo.xml.in ${metainfo})
   install(FILES ${metainfo} DESTINATION share/metainfo)

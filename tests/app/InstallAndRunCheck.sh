@@ -39,9 +39,10 @@ cmp -s "$prefix/bin/vantor-scope-help/index.html" "$source/data/help/index.html"
 icon="$prefix/share/icons/hicolor/32x32/apps/vantor-scope.png"
 cmp -s "$icon" "$build/icons/32x32/vantor-scope.png" || fail "the icon is not at $icon"
 entry="$prefix/share/applications/vantor-scope.desktop"
-cmp -s "$entry" "$source/data/vantor-scope.desktop" || fail "the desktop entry is not at $entry"
-# The entry starts the program and shows the icon by the names they were installed under.
-grep -qx 'Exec=vantor-scope' "$entry" || fail "the desktop entry starts another program"
+[ -f "$entry" ] || fail "the desktop entry is not at $entry"
+# The entry starts the program by its installed path (the scratch folder's path holds nothing the
+# entry would have to quote) and shows the icon by the name it was installed under.
+grep -qxF "Exec=$program" "$entry" || fail "the desktop entry starts another program"
 grep -qx 'Icon=vantor-scope' "$entry" || fail "the desktop entry names another icon"
 [ ! -e "$prefix/bin/vantor-scope.INI" ] || fail "an INI file was installed"
 

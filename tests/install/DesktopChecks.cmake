@@ -1,6 +1,7 @@
 # Checks of what a desktop reads from an install, for RunInstallCheck.cmake: the icon at every
-# hicolor size and the checkers distributions run on desktop entries, AppStream metainfo and man
-# pages. Each needs its checker (Debian desktop-file-utils, appstream, man-db, imagemagick).
+# hicolor size, the checkers distributions run on desktop entries, AppStream metainfo and man
+# pages, and the menu entry started as desktops start it. Each needs its checker (Debian
+# desktop-file-utils, appstream, man-db, imagemagick, and GLib's gio of libglib2.0-bin).
 
 # A PNG's width and height, from its header chunk.
 function(png_size path out_width out_height)
@@ -92,5 +93,41 @@ function(expect_release prefix version date)
   if(NOT releases STREQUAL "<release version=\"${version}\" date=\"${date}\"/>")
     message(FATAL_ERROR "the metainfo's releases are '${releases}', not version ${version} of "
                         "${date}")
+  endif()
+endfunction()
+
+# The menu entry of the install at `prefix` starts the program of that install, when GIO (which
+# many desktops' menus are built on) starts it with a PATH that holds none of the install's
+# folders: a desktop's PATH need not. Needs the stand-in program, which notes how it was started.
+function(expect_entry_starts_program prefix work)
+  set(entry "${prefix}/share/applications/vantor-scope.desktop")
+  expect_clean_check(desktop-file-validate "${entry}")
+  find_program(VS_GIO gio REQUIRED)
+  set(mark "${work}/started")
+  file(REMOVE "${mark}")
+  set(path "$ENV{PATH}")
+  set(ENV{PATH} "/usr/bin:/bin")
+  set(ENV{VS_STAND_IN_MARK} "${mark}")
+  execute_process(COMMAND "${VS_GIO}" launch "${entry}" RESULT_VARIABLE code
+                  OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  set(ENV{PATH} "${path}")
+  unset(ENV{VS_STAND_IN_MARK})
+  if(NOT code EQUAL 0)
+    file(STRINGS "${entry}" exec REGEX "^Exec=")
+    message(FATAL_ERROR "GIO cannot start the menu entry (${exec}) of ${prefix}: ${out}")
+  endif()
+  # GIO returns once the program is started, not when it ends.
+  foreach(attempt RANGE 100)
+    if(EXISTS "${mark}")
+      break()
+    endif()
+    execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.1)
+  endforeach()
+  if(NOT EXISTS "${mark}")
+    message(FATAL_ERROR "the menu entry of ${prefix} started no program")
+  endif()
+  file(READ "${mark}" started)
+  if(NOT started STREQUAL "${prefix}/bin/vantor-scope")
+    message(FATAL_ERROR "the menu entry of ${prefix} started ${started}")
   endif()
 endfunction()

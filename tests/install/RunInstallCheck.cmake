@@ -73,6 +73,20 @@ expect_icons("${prefix}/share/icons/hicolor" "${CMAKE_CURRENT_LIST_DIR}/../../da
              "${WORK}")
 expect_valid_desktop_files("${prefix}")
 expect_release("${prefix}" "${VERSION}" "${RELEASE_DATE}")
+expect_entry_starts_program("${prefix}" "${WORK}")
+
+# Elsewhere, by `cmake --install --prefix`, with a path whose characters the menu entry must
+# quote or escape (CMake itself installs into no path with a backslash or a semicolon).
+set(odd "${WORK}/odd prefix \"q\" $HOME's (`x` & *)")
+run(TRUE ${CMAKE_COMMAND} --install "${build}" --prefix "${odd}")
+expect_entry_starts_program("${odd}" "${WORK}")
+# A '%' is written as the format asks, though GIO will not show that entry: the install says so.
+run(TRUE ${CMAKE_COMMAND} --install "${build}" --prefix "${WORK}/100% sure")
+string(REGEX REPLACE "[ \n]+" " " output "${output}")  # CMake wraps its messages
+if(NOT output MATCHES "hide an entry whose program's path holds a '%'")
+  message(FATAL_ERROR "no warning about the '%' in the prefix:\n${output}")
+endif()
+expect_clean_check(desktop-file-validate "${WORK}/100% sure/share/applications/vantor-scope.desktop")
 
 # A refused install must not copy anything; DESTDIR keeps a faulty run out of the real /usr.
 function(expect_refusal prefix)
@@ -92,6 +106,10 @@ run(TRUE ${CMAKE_COMMAND} --install "${build}" --prefix "${WORK}/elsewhere")
 if(NOT EXISTS "${WORK}/stage${WORK}/elsewhere/bin/vantor-scope")
   message(FATAL_ERROR "an install with DESTDIR did not land below it:\n${output}")
 endif()
+# Staged as a package is: once its files are moved to where the prefix says, its menu entry
+# starts the program there, not in the staging folder.
+file(RENAME "${WORK}/stage${WORK}/elsewhere" "${WORK}/elsewhere")
+expect_entry_starts_program("${WORK}/elsewhere" "${WORK}")
 
 # Unwritable even for root: a prefix below a plain file.
 unset(ENV{DESTDIR})
