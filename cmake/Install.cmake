@@ -6,7 +6,7 @@
 #
 # vs_install_program installs the program into <prefix>/bin with its help file and the folder of
 # its help pages beside it, its icon into share/icons/hicolor (each size desktops use, made at
-# build time from the one SVG, and the SVG as the scalable one), its desktop entry (starting the
+# build time from the SVGs, and the main SVG as the scalable one), its desktop entry (starting the
 # program by its installed path) into share/applications, its AppStream metainfo into
 # share/metainfo and its man page into share/man/man1.
 # vs_install_tool installs a command-line companion (the renderer) into <prefix>/bin and its man
@@ -97,7 +97,10 @@ endfunction()
 set(VS_ICON_SIZES 16 22 24 32 48 64 128 256)
 
 # Draws the program's SVG icon at each size with librsvg, the library desktops draw SVG icons
-# with, so that no desktop has to scale a small picture up.
+# with, so that no desktop has to scale a small picture up. The sizes of menus and title bars
+# below 32 pixels have pictures of their own, data/icons/vantor-scope-<size>.svg, drawn on whole
+# pixels for that size: the picture for 32 pixels scaled down blurs its one-pixel traces into
+# the screen's blue.
 function(vs_install_icons target)
   find_program(VS_RSVG_CONVERT rsvg-convert)
   if(NOT VS_RSVG_CONVERT)
@@ -106,12 +109,16 @@ function(vs_install_icons target)
   set(svg ${VS_INSTALL_DATA_DIR}/icons/vantor-scope.svg)
   set(pngs)
   foreach(size IN LISTS VS_ICON_SIZES)
+    set(picture ${VS_INSTALL_DATA_DIR}/icons/vantor-scope-${size}.svg)
+    if(NOT EXISTS ${picture})
+      set(picture ${svg})
+    endif()
     set(folder ${CMAKE_BINARY_DIR}/icons/${size}x${size})
     add_custom_command(OUTPUT ${folder}/vantor-scope.png
       COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
       COMMAND ${VS_RSVG_CONVERT} --width=${size} --height=${size} --format=png
-              --output=${folder}/vantor-scope.png ${svg}
-      DEPENDS ${svg} VERBATIM)
+              --output=${folder}/vantor-scope.png ${picture}
+      DEPENDS ${picture} VERBATIM)
     list(APPEND pngs ${folder}/vantor-scope.png)
     install(FILES ${folder}/vantor-scope.png DESTINATION share/icons/hicolor/${size}x${size}/apps)
   endforeach()

@@ -18,10 +18,31 @@ function(png_size path out_width out_height)
   set(${out_height} ${height} PARENT_SCOPE)
 endfunction()
 
+# Pixels of `icon` near `colour` (within a fifth of the colour space's diagonal) in the part of
+# it that the crop geometry `part` names.
+function(count_near_colour icon part colour out)
+  execute_process(COMMAND convert "${icon}" -alpha off -crop "${part}" +repage -fuzz 20%
+                          -fill black +opaque "${colour}" -fill white -opaque "${colour}"
+                          -format "%[fx:round(mean*w*h)]" info:
+                  OUTPUT_VARIABLE count RESULT_VARIABLE code ERROR_VARIABLE error)
+  if(NOT code EQUAL 0 OR NOT count MATCHES "^[0-9]+$")
+    message(FATAL_ERROR "cannot count the colours of ${icon} (${code}): ${error}")
+  endif()
+  set(${out} ${count} PARENT_SCOPE)
+endfunction()
+
 # Every size in its folder, each the size its folder names and each looking like the program's
-# window icon: the two brought to the smaller size by averaging whole pixels differ by less than
-# 0.1 of full scale (root mean square). The same picture drawn again lies near 0.04-0.08; the
-# window icon mirrored or with its colours shifted lies above 0.25.
+# window icon: the two brought to a common size by averaging whole pixels differ by less than
+# a tenth of full scale (root mean square). At 32 pixels and above the common size is 32: there
+# the same picture drawn again lies near 0.04-0.08, and the window icon mirrored or with its
+# colours shifted lies above 0.25. Below 32 the icon is drawn for its size, with single-pixel
+# traces where the window icon's would be a blur at that size, so only the layout is compared,
+# at 8 pixels: those drawings lie at 0.06-0.10, and the same drawings mirrored or upside down at
+# 0.14-0.19 (with their traces' colours swapped, 0.11-0.15, which the count below catches).
+# And at every size the traces keep their colours, as a menu or a title bar must show them:
+# channel 1's yellow in the upper part and channel 2's green in the lower half, each in at least
+# half as many pixels as the icon has columns. The window icon scaled down to 16 pixels has none
+# of either, and to 22 or 24 pixels no more than 9.
 function(expect_icons hicolor window_icon work)
   foreach(size 16 22 24 32 48 64 128 256)
     set(icon "${hicolor}/${size}x${size}/apps/vantor-scope.png")
@@ -34,7 +55,7 @@ function(expect_icons hicolor window_icon work)
     endif()
     set(common 32)
     if(size LESS 32)
-      set(common ${size})
+      set(common 8)
     endif()
     run(TRUE convert "${icon}" -filter box -resize ${common}x${common}! "png24:${work}/a.png")
     run(TRUE convert "${window_icon}" -filter box -resize ${common}x${common}!
@@ -48,6 +69,15 @@ function(expect_icons hicolor window_icon work)
     if(CMAKE_MATCH_1 GREATER_EQUAL 0.1)
       message(FATAL_ERROR "the ${size} x ${size} icon does not look like the window icon: "
                           "root mean square difference ${CMAKE_MATCH_1}")
+    endif()
+
+    math(EXPR upper "${size} * 6 / 10")
+    math(EXPR half "${size} / 2")
+    count_near_colour("${icon}" "${size}x${upper}+0+0" "#ffff00" yellow)
+    count_near_colour("${icon}" "${size}x${half}+0+${half}" "#00ff00" green)
+    if(yellow LESS half OR green LESS half)
+      message(FATAL_ERROR "the ${size} x ${size} icon shows its traces in ${yellow} yellow pixels "
+                          "above and ${green} green ones below, fewer than ${half}")
     endif()
   endforeach()
 endfunction()
