@@ -11,6 +11,7 @@
 # share/metainfo and its man page into share/man/man1.
 # vs_install_tool installs a command-line companion (the renderer) into <prefix>/bin and its man
 # page into share/man/man1.
+# The `uninstall` target removes what the last install from the build folder put in place.
 #
 # The metainfo and the man pages carry the project's version (project(VERSION)) and the day it
 # was released (VS_RELEASE_DATE, set beside it): both must be set before these rules are used.
@@ -42,6 +43,34 @@ if(vs_prefix_problem)
 endif()
 unset(vs_prefix_problem)
 
+# What an install leaves for the `uninstall` target (scripts/Uninstall.cmake): CMake's own
+# install_manifest.txt lists the files, and install_record.txt in the build folder the folders the
+# install had to create. Each rule below names the folders it installs into; before anything is
+# copied the install notes which of them (and of their parents) do not exist yet, and after the
+# last rule it writes the record.
+set(VS_INSTALL_RECORD_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/scripts/InstallRecord.cmake)
+set_property(GLOBAL PROPERTY VS_INSTALL_FOLDERS "")
+function(vs_install_folders)
+  set_property(GLOBAL APPEND PROPERTY VS_INSTALL_FOLDERS ${ARGN})
+endfunction()
+install(CODE "include(\"${VS_INSTALL_RECORD_SCRIPT}\")
+vs_note_missing_folders(\"${CMAKE_BINARY_DIR}/install_folders.txt\" VS_CREATED_FOLDERS)")
+function(vs_finish_install_record)
+  get_property(folders GLOBAL PROPERTY VS_INSTALL_FOLDERS)
+  list(REMOVE_DUPLICATES folders)
+  list(JOIN folders "\n" lines)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/install_folders.txt CONTENT "${lines}\n")
+  set(record ${CMAKE_BINARY_DIR}/install_record.txt)
+  install(CODE "vs_write_install_record(\"${record}\" \"\${VS_CREATED_FOLDERS}\")")
+endfunction()
+# At the end of the folder that included this file, after its subfolders' rules.
+cmake_language(DEFER CALL vs_finish_install_record)
+add_custom_target(uninstall
+  COMMAND ${CMAKE_COMMAND} -DVS_BUILD_DIR=${CMAKE_BINARY_DIR}
+          -P ${CMAKE_CURRENT_LIST_DIR}/scripts/Uninstall.cmake
+  COMMENT "Removing what the last install from this build folder put in place"
+  VERBATIM)
+
 # Checked first, before anything is copied, with the prefix of this install run.
 function(vs_refuse_unusable_prefix_on_install)
   install(CODE "include(\"${VS_INSTALL_PREFIX_CHECK}\")
@@ -50,6 +79,7 @@ endfunction()
 
 function(vs_install_program target)
   vs_refuse_unusable_prefix_on_install()
+  vs_install_folders(bin share/applications share/metainfo share/man/man1)
   install(TARGETS ${target} RUNTIME DESTINATION bin)
   get_target_property(help_file ${target} VS_HELP_FILE)
   if(help_file)
@@ -57,6 +87,7 @@ function(vs_install_program target)
   endif()
   get_target_property(help_pages ${target} VS_HELP_PAGES)
   if(help_pages)
+    vs_install_folders(bin/$<TARGET_FILE_BASE_NAME:${target}>-help)
     install(DIRECTORY ${help_pages}/ DESTINATION bin/$<TARGET_FILE_BASE_NAME:${target}>-help)
   endif()
   vs_install_icons(${target})
@@ -120,9 +151,11 @@ function(vs_install_icons target)
               --output=${folder}/vantor-scope.png ${picture}
       DEPENDS ${picture} VERBATIM)
     list(APPEND pngs ${folder}/vantor-scope.png)
+    vs_install_folders(share/icons/hicolor/${size}x${size}/apps)
     install(FILES ${folder}/vantor-scope.png DESTINATION share/icons/hicolor/${size}x${size}/apps)
   endforeach()
   add_custom_target(${target}_icons ALL DEPENDS ${pngs})
+  vs_install_folders(share/icons/hicolor/scalable/apps)
   install(FILES ${svg} DESTINATION share/icons/hicolor/scalable/apps)
 endfunction()
 
@@ -130,6 +163,7 @@ endfunction()
 # leaves half the files behind.
 function(vs_install_tool target)
   vs_refuse_unusable_prefix_on_install()
+  vs_install_folders(bin share/man/man1)
   install(TARGETS ${target} RUNTIME DESTINATION bin)
   vs_install_man_page(${target})
 endfunction()

@@ -2,7 +2,7 @@
 # Installs the built program into a prefix of its own and checks what lands there: the
 # program with its help file and help pages beside it, the icon drawn by the build and the desktop
 # entry. Then runs the installed program on a private X server, leaves it through File > Exit and
-# checks that it kept its slider positions in the INI file beside itself.
+# checks that it kept its slider positions in the INI file beside itself. Last, uninstalls it.
 #
 #   InstallAndRunCheck.sh <build folder> <source folder> <scratch folder>
 set -euo pipefail
@@ -84,4 +84,11 @@ program_pid=
 printf '[Scales]\r\nAX=1\r\nAY=1\r\nFX=1\r\nFY=1\r\n' >"$work/expected.INI"
 cmp -s "$prefix/bin/vantor-scope.INI" "$work/expected.INI" ||
   fail "no INI file with the four positions beside the installed program"
+
+# Uninstalled, nothing is left but the INI file, the user's own, in the folders that hold it.
+cmake --build "$build" --target uninstall >"$work/uninstall.log" 2>&1 ||
+  fail "the uninstall failed: $(cat "$work/uninstall.log")"
+left=$(cd "$work" && find prefix | sort | tr '\n' ' ')
+[ "$left" = "prefix prefix/bin prefix/bin/vantor-scope.INI " ] ||
+  fail "the uninstall left $left"
 echo "installed and ran: $prefix"

@@ -88,6 +88,43 @@ if(NOT output MATCHES "hide an entry whose program's path holds a '%'")
 endif()
 expect_clean_check(desktop-file-validate "${WORK}/100% sure/share/applications/vantor-scope.desktop")
 
+# The uninstall target removes every file the last install put in place and every folder it
+# created, once empty; a folder that was there before stays, and so does a file written since
+# into a folder it created (the INI file that the program keeps beside itself).
+function(expect_tree root expected)
+  file(GLOB_RECURSE left LIST_DIRECTORIES true RELATIVE "${root}" "${root}/*")
+  list(SORT left)
+  if(NOT left STREQUAL expected)
+    message(FATAL_ERROR "after the uninstall ${root} holds '${left}', not '${expected}'")
+  endif()
+endfunction()
+function(uninstall)
+  run(TRUE ${CMAKE_COMMAND} --build "${build}" --target uninstall)
+endfunction()
+# Into folders that do not exist yet, twice, as an update would.
+run(TRUE ${CMAKE_COMMAND} --install "${build}" --prefix "${WORK}/fresh/deep/prefix")
+run(TRUE ${CMAKE_COMMAND} --install "${build}" --prefix "${WORK}/fresh/deep/prefix")
+uninstall()
+if(EXISTS "${WORK}/fresh")
+  expect_tree("${WORK}/fresh" "(nothing, not even the folder)")
+endif()
+# Beside a folder of the prefix that was there before.
+file(MAKE_DIRECTORY "${WORK}/lived-in/share/metainfo")
+run(TRUE ${CMAKE_COMMAND} --install "${build}" --prefix "${WORK}/lived-in")
+file(WRITE "${WORK}/lived-in/bin/vantor-scope.INI" "[Scales]\r\n")
+uninstall()
+expect_tree("${WORK}/lived-in" "bin;bin/vantor-scope.INI;share;share/metainfo")
+# Staged with DESTDIR, and removed from the stage without it being given again.
+set(ENV{DESTDIR} "${WORK}/staged")
+run(TRUE ${CMAKE_COMMAND} --install "${build}" --prefix "${WORK}/packaged")
+unset(ENV{DESTDIR})
+uninstall()
+if(EXISTS "${WORK}/staged" OR EXISTS "${WORK}/packaged")
+  message(FATAL_ERROR "the uninstall left ${WORK}/staged behind")
+endif()
+# Once more: nothing is on record any longer, which is no failure.
+uninstall()
+
 # A refused install must not copy anything; DESTDIR keeps a faulty run out of the real /usr.
 function(expect_refusal prefix)
   run(FALSE ${CMAKE_COMMAND} --install "${build}" --prefix "${prefix}")
