@@ -3,6 +3,7 @@
 add_test(NAME install_rules
          COMMAND ${CMAKE_COMMAND} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/install-check
                  -DGENERATOR=${CMAKE_GENERATOR} -DCXX=${CMAKE_CXX_COMPILER}
+                 -DVERSION=${PROJECT_VERSION} -DRELEASE_DATE=${VS_RELEASE_DATE}
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/install/RunInstallCheck.cmake)
 set_tests_properties(install_rules PROPERTIES LABELS build TIMEOUT 300)
 

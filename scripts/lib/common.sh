@@ -43,6 +43,8 @@ VS_TEST_PACKAGES=(
   e2fsprogs mount
   # The checkers distributions run on an installed menu entry, metainfo and man pages.
   desktop-file-utils appstream man-db
+  # GLib's gio, which starts an installed menu entry as the desktops' menus built on it do.
+  libglib2.0-bin
   # The README's video recipes, which its test runs as a reader would.
   ffmpeg
   # Long recordings made by the tests, as a user's own tools make them, and short sounds as

@@ -7,7 +7,7 @@ set(VS_WEB_ADDRESS "https://vantor-scope.example.org" CACHE STRING
     "The project's web address shown in the About window")
 
 add_library(vscope_app STATIC
-  CaptionButton.cpp ChmViewerQuery.cpp ClientArea.cpp Fonts.cpp FormPlacement.cpp OwnTitleBar.cpp
+  ApplicationStart.cpp CaptionButton.cpp ChmViewerQuery.cpp ClientArea.cpp Fonts.cpp FormPlacement.cpp OwnTitleBar.cpp
   MainWindowForm.cpp MenuCommands.cpp MessageBoxes.cpp PassPump.cpp ProgramEntry.cpp
   ProgramIcon.cpp StatsFile.cpp TFormAbout.cpp TFormMain.cpp TFormSettings.cpp TrackBar.cpp
   WaylandLayers.cpp WindowSizeCap.cpp X11Background.cpp)

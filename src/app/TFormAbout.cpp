@@ -74,7 +74,7 @@ TFormAbout::TFormAbout()
     hasBanner_ = true;
   }
 
-  LabVersion = MakeLabel(client, QStringLiteral("Version 2.0"), 166, 72, 53);
+  LabVersion = MakeLabel(client, QStringLiteral("Version " VS_VERSION), 166, 72, 53);
   LabAuthor = MakeLabel(client, QStringLiteral("Copyright \u00A9 2026 the Vantor Scope developers"),
                         98, 98, 179);
   auto* bevel = new QFrame(client);

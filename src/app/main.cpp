@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "app/ApplicationStart.h"
 #include "app/InformationOptions.h"
 #include "app/MessageBoxes.h"
 #include "app/ProgramEntry.h"
@@ -17,7 +18,7 @@
 #include "state/StandardDescriptors.h"
 
 static int ProgramMain(int argc, char** argv) {
-  QApplication application(argc, argv);
+  const auto application = vscope::StartApplication(argc, argv);
   std::string error;
   const auto service =
       vscope::CreateRecordingService(std::getenv(vscope::AudioBackendVariable), error);

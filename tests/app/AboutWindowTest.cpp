@@ -64,7 +64,8 @@ TEST_F(AboutWindow, FixedSizeWithOnlyACloseBoxAndTheProgramsIcon) {
   EXPECT_EQ(about->windowIcon().pixmap(32, 32).toImage(), icon);
   EXPECT_EQ(main->windowIcon().pixmap(32, 32).toImage(), icon);
 
-  EXPECT_EQ(about->LabVersion->text(), QStringLiteral("Version 2.0"));
+  // The project's version, as --version, the metainfo and the man pages give it.
+  EXPECT_EQ(about->LabVersion->text(), QStringLiteral("Version " VS_PROJECT_VERSION));
   EXPECT_TRUE(about->LabWWW->text().startsWith(QStringLiteral("https://")));
   for (const QLabel* label : {about->LabVersion, about->LabAuthor, about->LabWWW}) {
     EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();

@@ -2,7 +2,7 @@
 # Installs the built program into a prefix of its own and checks what lands there: the
 # program with its help file and help pages beside it, the icon drawn by the build and the desktop
 # entry. Then runs the installed program on a private X server, leaves it through File > Exit and
-# checks that it kept its slider positions in the INI file beside itself.
+# checks that it kept its slider positions in the INI file beside itself. Last, uninstalls it.
 #
 #   InstallAndRunCheck.sh <build folder> <source folder> <scratch folder>
 set -euo pipefail
@@ -39,9 +39,10 @@ cmp -s "$prefix/bin/vantor-scope-help/index.html" "$source/data/help/index.html"
 icon="$prefix/share/icons/hicolor/32x32/apps/vantor-scope.png"
 cmp -s "$icon" "$build/icons/32x32/vantor-scope.png" || fail "the icon is not at $icon"
 entry="$prefix/share/applications/vantor-scope.desktop"
-cmp -s "$entry" "$source/data/vantor-scope.desktop" || fail "the desktop entry is not at $entry"
-# The entry starts the program and shows the icon by the names they were installed under.
-grep -qx 'Exec=vantor-scope' "$entry" || fail "the desktop entry starts another program"
+[ -f "$entry" ] || fail "the desktop entry is not at $entry"
+# The entry starts the program by its installed path (the scratch folder's path holds nothing the
+# entry would have to quote) and shows the icon by the name it was installed under.
+grep -qxF "Exec=$program" "$entry" || fail "the desktop entry starts another program"
 grep -qx 'Icon=vantor-scope' "$entry" || fail "the desktop entry names another icon"
 [ ! -e "$prefix/bin/vantor-scope.INI" ] || fail "an INI file was installed"
 
@@ -83,4 +84,11 @@ program_pid=
 printf '[Scales]\r\nAX=1\r\nAY=1\r\nFX=1\r\nFY=1\r\n' >"$work/expected.INI"
 cmp -s "$prefix/bin/vantor-scope.INI" "$work/expected.INI" ||
   fail "no INI file with the four positions beside the installed program"
+
+# Uninstalled, nothing is left but the INI file, the user's own, in the folders that hold it.
+cmake --build "$build" --target uninstall >"$work/uninstall.log" 2>&1 ||
+  fail "the uninstall failed: $(cat "$work/uninstall.log")"
+left=$(cd "$work" && find prefix | sort | tr '\n' ' ')
+[ "$left" = "prefix prefix/bin prefix/bin/vantor-scope.INI " ] ||
+  fail "the uninstall left $left"
 echo "installed and ran: $prefix"

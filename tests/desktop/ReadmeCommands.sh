@@ -33,6 +33,7 @@ declare -A SKIPPED=(
   ["scripts/soak --memcheck"]="drives the program under valgrind for 45 s and more: a soak, run on its own"
   ["scripts/capture-cpu"]="a measurement: 30 s beside xoscope, which it installs, on a machine kept quiet for it"
   ["scripts/window-cpu [SECONDS] [ROUNDS]"]="a synopsis of a measurement: three minutes and more of captures on X11 and Wayland by turns, on a machine kept quiet for it"
+  ["cmake --build build/release --target uninstall"]="would remove the install that the README's later commands run; the install test (install_rules) installs and uninstalls"
   ["cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo"]="would configure the build under test for a copy of the tree; scripts/test configured it with this command (and -DVS_WERROR=ON)"
 )
 

@@ -6,7 +6,9 @@
 
 #include <QGuiApplication>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <new>
@@ -32,6 +34,16 @@ namespace {
 int Fail(const std::string& message) {
   std::fprintf(stderr, "vantor-scope-render: %s\n", message.c_str());
   return 1;
+}
+
+// An answer to --help or --version counts only once it has left the tool: a write that failed
+// (a full disk behind standard output, say) must not look like a shown text to a script.
+int Answered() {
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
+    return 0;
+  }
+  const int error = errno;
+  return Fail(std::string("cannot write to standard output: ") + std::strerror(error));
 }
 
 // The tool prints its own messages only: Qt's notes about the environment (a missing runtime
@@ -202,11 +214,11 @@ static int RenderMain(int argc, char** argv, const vscope::ClosedStandardDescrip
   const vscope::RenderOptions& options = parsed.options;
   if (options.help) {
     std::fputs(std::string(vscope::RenderUsage()).c_str(), stdout);
-    return 0;
+    return Answered();
   }
   if (options.version) {
     std::printf("vantor-scope-render %s\n", VS_VERSION);
-    return 0;
+    return Answered();
   }
   if (options.videoToStdout && closed.output) {
     return Fail("the video goes to standard output, which is closed: send it to a pipe or a file");
