@@ -71,8 +71,10 @@ bool ClientArea::ShowDirectly(const std::vector<QRect>& rects) {
   QWindow* handle = top->windowHandle();
   QBackingStore* store = backingStore();
   const double scale = surface_.Scale();
+  // Until its window is first exposed, a store has no image behind it yet (Qt's X11 store under
+  // a scaled screen then fails inside beginPaint): the first paint event makes it.
   if (!isVisible() || !updatesEnabled() || handle == nullptr || store == nullptr ||
-      devicePixelRatioF() != scale) {
+      !handle->isExposed() || store->size().isEmpty() || devicePixelRatioF() != scale) {
     return false;
   }
   // The store's rows are device pixels: the client area must start on a whole one.

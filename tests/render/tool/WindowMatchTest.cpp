@@ -97,6 +97,17 @@ void PrintTo(const MatchCase& c, std::ostream* os) {
   *os << c.label;
 }
 
+// Whether the window came on the screen within a few seconds; an X server shows it a moment
+// after the show.
+bool WaitForExposure(const QWindow& window) {
+  const QDeadlineTimer deadline(5000);
+  while (!window.isExposed() && !deadline.hasExpired()) {
+    QApplication::processEvents();
+    QThread::msleep(10);
+  }
+  return window.isExposed();
+}
+
 class WindowMatch : public ::testing::TestWithParam<MatchCase> {
  protected:
   fs::path Path(const char* name) const { return dir.path() / name; }
@@ -108,8 +119,23 @@ class WindowMatch : public ::testing::TestWithParam<MatchCase> {
         ToneFrames(c.buffers * c.rate / 10, {period, 10000, 500}, {period / 2, 5000, -200}));
   }
 
+  // What the case's options tell the window, as the renderer reads them.
+  static RenderSettings CaseSettings(const MatchCase& c) {
+    std::vector<std::string> stored;
+    for (const QString& option : c.options) {
+      stored.push_back(option.toStdString());
+    }
+    std::vector<std::string_view> views(stored.begin(), stored.end());
+    views.insert(views.end(), {"in.wav", "out.png"});
+    const ParsedOptions parsed = ParseRenderOptions(views);
+    EXPECT_EQ(parsed.error, "");
+    return parsed.options.settings;
+  }
+
   // The program's windows play the file as the options describe; returns the frames drawn.
-  uint64_t PlayInTheWindow(const RenderSettings& settings, uint64_t lastFrame) {
+  // START is pressed once the window is on the screen, or at once where `atShow`.
+  uint64_t PlayInTheWindow(const RenderSettings& settings, uint64_t lastFrame,
+                           bool atShow = false) {
     QFile ini(Arg(Path("vantor-scope.INI")));
     EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write(QStringLiteral("[Scales]\r\nAX=%1\r\nAY=%2\r\nFX=%3\r\nFY=%4\r\n")
@@ -141,6 +167,11 @@ class WindowMatch : public ::testing::TestWithParam<MatchCase> {
     main->resize(settings.width, settings.height + menuHeight);
     main->show();
     EXPECT_EQ(main->Client->size(), QSize(settings.width, settings.height));
+    // A user presses START on a window already on the screen: on an X server that comes a
+    // moment after the show.
+    if (!atShow) {
+      EXPECT_TRUE(WaitForExposure(*main->windowHandle()));
+    }
 
     if (settingsWindow->ChBoxSyncro1->isChecked() != settings.syncCh1) {
       settingsWindow->ChBoxSyncro1->click();
@@ -178,16 +209,7 @@ TEST_P(WindowMatch, SamePixelsAndStateAsTheProgram) {
   const ToolRun run = RunRenderTool(args, EnvironmentWithoutQt());
   ASSERT_TRUE(run.exitedNormally && run.exitCode == 0) << run.err.toStdString();
 
-  std::vector<std::string> stored;
-  std::vector<std::string_view> views;
-  for (const QString& option : c.options) {
-    stored.push_back(option.toStdString());
-  }
-  views.assign(stored.begin(), stored.end());
-  views.insert(views.end(), {"in.wav", "out.png"});
-  const ParsedOptions parsed = ParseRenderOptions(views);
-  ASSERT_EQ(parsed.error, "");
-  const RenderSettings& settings = parsed.options.settings;
+  const RenderSettings settings = CaseSettings(c);
   const uint64_t lastFrame = settings.frame.value_or(c.buffers - 1);
   ASSERT_EQ(PlayInTheWindow(settings, lastFrame), lastFrame + 1);
 
@@ -247,15 +269,7 @@ TEST_P(ScaledWindowMatch, TheClientAreaShowsTheRenderAtTheScreensScale) {
   const ToolRun run = RunRenderTool(args, EnvironmentWithoutQt());
   ASSERT_TRUE(run.exitedNormally && run.exitCode == 0) << run.err.toStdString();
 
-  std::vector<std::string> stored;
-  for (const QString& option : c.options) {
-    stored.push_back(option.toStdString());
-  }
-  std::vector<std::string_view> views(stored.begin(), stored.end());
-  views.insert(views.end(), {"in.wav", "out.png"});
-  const ParsedOptions parsed = ParseRenderOptions(views);
-  ASSERT_EQ(parsed.error, "");
-  const RenderSettings& settings = parsed.options.settings;
+  const RenderSettings settings = CaseSettings(c);
   const uint64_t lastFrame = settings.frame.value_or(c.buffers - 1);
   ASSERT_EQ(PlayInTheWindow(settings, lastFrame), lastFrame + 1);
   ASSERT_EQ(main->Client->devicePixelRatioF(), scale);
@@ -318,17 +332,25 @@ TEST_P(ScaledWindowMatch, TheClientAreaShowsTheRenderAtTheScreensScale) {
   // On an X server, the window's pixels as the server holds them: what a screenshot shows.
   if (QGuiApplication::platformName() == QLatin1String("xcb")) {
     QWindow* handle = main->windowHandle();
-    const QDeadlineTimer deadline(5000);
-    while (!handle->isExposed() && !deadline.hasExpired()) {
-      QApplication::processEvents();
-      QThread::msleep(10);
-    }
-    ASSERT_TRUE(handle->isExposed());
+    ASSERT_TRUE(WaitForExposure(*handle));
     QApplication::processEvents();
     const QImage screen =
         handle->screen()->grabWindow(main->winId()).toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(differing(screen, offset, "on the X server"), 0);
   }
+}
+
+// START pressed as the window shows, before the screen has it: the frames that come before
+// its store has an image go by paint events, and every frame is drawn.
+TEST_P(ScaledWindowMatch, StartPressedAsTheWindowShowsDrawsEveryFrame) {
+  if (QGuiApplication::primaryScreen()->devicePixelRatio() == 1.0) {
+    GTEST_SKIP() << "needs a scaled screen (QT_SCALE_FACTOR or Xft.dpi), as its CTest entries set";
+  }
+  const MatchCase& c = GetParam();
+  WriteCaseTones(c);
+  const RenderSettings settings = CaseSettings(c);
+  const uint64_t lastFrame = settings.frame.value_or(c.buffers - 1);
+  EXPECT_EQ(PlayInTheWindow(settings, lastFrame, true), lastFrame + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ScaledWindowMatch,
