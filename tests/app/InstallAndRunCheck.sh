@@ -6,6 +6,7 @@
 #
 #   InstallAndRunCheck.sh <build folder> <source folder> <scratch folder>
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../support/private-xvfb.sh"
 
 build=$1
 source=$2
@@ -46,20 +47,8 @@ grep -qxF "Exec=$program" "$entry" || fail "the desktop entry starts another pro
 grep -qx 'Icon=vantor-scope' "$entry" || fail "the desktop entry names another icon"
 [ ! -e "$prefix/bin/vantor-scope.INI" ] || fail "an INI file was installed"
 
-command -v Xvfb >/dev/null || fail "Xvfb is missing (Debian xvfb)"
 command -v xdotool >/dev/null || fail "xdotool is missing (Debian xdotool)"
-
-# A display number of Xvfb's own choosing, so parallel runs do not collide.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n 1 "$work/display")"
+vs_start_xvfb "$work" 1024x768x24 || fail "no private X server"
 
 QT_QPA_PLATFORM=xcb VANTOR_SCOPE_AUDIO=sim "$program" >"$work/program.log" 2>&1 &
 program_pid=$!

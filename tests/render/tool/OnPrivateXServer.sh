@@ -6,6 +6,7 @@
 # A desktop scaled to 150 % or 200 % tells its programs so by Xft.dpi alone (144 or 192) in the
 # server's resources, with no Qt variable; those are set here as xrdb would set them.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/private-xvfb.sh"
 
 dpi=$1
 shift
@@ -18,19 +19,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-command -v Xvfb >/dev/null || { echo "Xvfb is missing (Debian xvfb)" >&2; exit 1; }
-# A display number of Xvfb's own choosing, so parallel runs do not collide; a screen large enough
-# for the window at 200 %. No reset when a client leaves, which would drop the resources again.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || { echo "Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
-export DISPLAY=":$(head -n 1 "$work/display")"
+# A screen large enough for the window at 200 %. No reset when a client leaves, which would drop
+# the resources again.
+vs_start_xvfb "$work" 2560x1600x24 -noreset
 
 if [ "$dpi" != - ]; then
   command -v xprop >/dev/null || { echo "xprop is missing (Debian x11-utils)" >&2; exit 1; }
