@@ -319,7 +319,6 @@ std::optional<ConversionPlan> PlanConversion(const SoundFile& file, const Conver
   plan.bufferFrames = plan.outRate / 10;
   if (plan.inFrames) {
     plan.audioFrames = FramesAt(*plan.inFrames, plan.inRate, plan.outRate);
-    plan.outFrames = LengthOf(*plan.audioFrames, plan.bufferFrames).offered;
   }
   plan.passThrough =
       file.stereo16 && plan.inRate == plan.outRate && plan.picked[0] == 0 && plan.picked[1] == 1;

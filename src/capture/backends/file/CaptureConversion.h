@@ -32,16 +32,13 @@ struct ConversionPlan {
   uint32_t outRate = 0;
   uint32_t inChannels = 0;
   std::array<uint32_t, 2> picked{};  // the file's channels for channels 1 and 2, from 0
-  // The lengths below are known here only where the file's header gives them (see
-  // SoundFile::frames); otherwise the audio's end is found by reading it.
+  // Known here only where the file's header gives the length (see SoundFile::frames);
+  // otherwise the audio's end is found by reading it. The capture's own length, with the
+  // silence after a short sound, is ConvertedAudio::Frames().
   std::optional<uint64_t> inFrames;
   std::optional<uint64_t> audioFrames;  // the file's duration at the capture rate
-  // The capture's length: the file's duration, or two 100 ms buffers when the file is shorter
-  // (one that fits in a buffer is that buffer, the rest of it silence, twice; a longer one is
-  // followed by silence), so that even a click makes a picture and a loop.
-  std::optional<uint64_t> outFrames;
-  uint64_t bufferFrames = 0;  // one 100 ms buffer at the capture rate
-  bool passThrough = false;   // read as it is
+  uint64_t bufferFrames = 0;            // one 100 ms buffer at the capture rate
+  bool passThrough = false;             // read as it is
 };
 
 // What the file becomes under the choice, or nothing with the reason in `why`.
