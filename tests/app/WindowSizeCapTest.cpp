@@ -75,7 +75,10 @@ TEST_F(WindowSizeCap, FollowsTheScaleOfTheScreenTheWindowMovesTo) {
   ExpectAtTheCap();
   EXPECT_EQ(main->Client->width(), MaxClientSide);
 
+  // Onto the other screen as a user moves it: its place there as well as its screen, since
+  // newer Qt gives a window the screen its place lies on.
   main->setScreen(high);
+  main->move(high->geometry().topLeft());
   QCoreApplication::processEvents();
   EXPECT_EQ(main->devicePixelRatioF(), 2.0);
   ExpectAtTheCap();
