@@ -1,0 +1,177 @@
+#include "analysis/measure/SineFit.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace vscope {
+namespace {
+
+constexpr int kUnknowns = 4;  // DC, cosine, sine, frequency step
+using Row = std::array<double, kUnknowns>;
+
+// Solves the 4 x 4 normal equations; false when they are singular.
+bool Solve(std::array<Row, kUnknowns> a, Row b, Row& x) {
+  for (int c = 0; c < kUnknowns; ++c) {
+    int pivot = c;
+    for (int r = c + 1; r < kUnknowns; ++r) {
+      if (std::fabs(a[r][c]) > std::fabs(a[pivot][c])) {
+        pivot = r;
+      }
+    }
+    std::swap(a[c], a[pivot]);
+    std::swap(b[c], b[pivot]);
+    if (a[c][c] == 0.0) {
+      return false;
+    }
+    for (int r = c + 1; r < kUnknowns; ++r) {
+      const double f = a[r][c] / a[c][c];
+      for (int k = c; k < kUnknowns; ++k) {
+        a[r][k] -= f * a[c][k];
+      }
+      b[r] -= f * b[c];
+    }
+  }
+  for (int c = kUnknowns - 1; c >= 0; --c) {
+    double sum = b[c];
+    for (int k = c + 1; k < kUnknowns; ++k) {
+      sum -= a[c][k] * x[k];
+    }
+    x[c] = sum / a[c][c];
+  }
+  return true;
+}
+
+// Calls visit(n, t, cos, sin) for every sample, t counted from the middle of the samples so
+// that the frequency's column stays small beside the others.
+template <typename Visit>
+void Walk(size_t length, double cycles, Visit visit) {
+  const double middle = (static_cast<double>(length) - 1.0) / 2.0;
+  const double step = 2.0 * std::numbers::pi * cycles;
+  // A fresh cosine now and then keeps the recurrence's rounding from adding up.
+  constexpr size_t kRestart = 256;
+  const double turnC = std::cos(step);
+  const double turnS = std::sin(step);
+  for (size_t block = 0; block < length; block += kRestart) {
+    double c = std::cos(step * (static_cast<double>(block) - middle));
+    double s = std::sin(step * (static_cast<double>(block) - middle));
+    const size_t end = std::min(length, block + kRestart);
+    for (size_t n = block; n < end; ++n) {
+      visit(n, static_cast<double>(n) - middle, c, s);
+      const double next = c * turnC - s * turnS;
+      s = s * turnC + c * turnS;
+      c = next;
+    }
+  }
+}
+
+}  // namespace
+
+FittedSine FitSine(std::span<const int16_t> samples, double cycles) {
+  FittedSine fit;
+  fit.cycles = cycles;
+  double a = 0.0;  // cosine and sine parts of the last fit
+  double b = 0.0;
+  double dc = 0.0;
+  constexpr int kRounds = 4;
+  // The first round fits DC and the two parts at the guessed frequency, the middle ones also
+  // step the frequency, and the last fits the parts again at the frequency found.
+  for (int round = 0; round < kRounds; ++round) {
+    std::array<Row, kUnknowns> normal{};
+    Row right{};
+    const bool stepFrequency = round > 0 && round < kRounds - 1;
+    Walk(samples.size(), fit.cycles, [&](size_t n, double t, double c, double s) {
+      const Row row = {1.0, c, s,
+                       stepFrequency ? 2.0 * std::numbers::pi * t * (b * c - a * s) : 0.0};
+      for (int i = 0; i < kUnknowns; ++i) {
+        for (int j = 0; j < kUnknowns; ++j) {
+          normal[i][j] += row[i] * row[j];
+        }
+        right[i] += row[i] * samples[n];
+      }
+    });
+    if (!stepFrequency) {
+      normal[3][3] = 1.0;
+    }
+    Row x{};
+    if (!Solve(normal, right, x)) {
+      return fit;
+    }
+    dc = x[0];
+    a = x[1];
+    b = x[2];
+    fit.cycles += x[3];
+  }
+  fit.dc = dc;
+  fit.cosine = a;
+  fit.sine = b;
+  fit.amplitude = std::hypot(a, b);
+  double residual = 0.0;
+  Walk(samples.size(), fit.cycles, [&](size_t n, double, double c, double s) {
+    const double e = samples[n] - (dc + a * c + b * s);
+    residual += e * e;
+  });
+  fit.residualMeanSquare = residual / static_cast<double>(samples.size());
+  fit.converged = fit.amplitude > 0.0;
+  return fit;
+}
+
+std::vector<double> FitHarmonics(std::span<const int16_t> samples, const FittedSine& fundamental,
+                                 int highest) {
+  std::vector<double> residual(samples.size());
+  Walk(samples.size(), fundamental.cycles, [&](size_t n, double, double c, double s) {
+    residual[n] = samples[n] - (fundamental.dc + fundamental.cosine * c + fundamental.sine * s);
+  });
+  // A harmonic at the Nyquist frequency or within a bin of it has no sine part to fit.
+  const double limit = 0.5 - 1.0 / static_cast<double>(samples.size());
+  int count = 0;
+  while (count + 2 <= highest && (count + 2) * fundamental.cycles < limit) {
+    ++count;
+  }
+  struct Part {
+    double c = 0.0;
+    double s = 0.0;
+  };
+  std::vector<Part> parts(static_cast<size_t>(count));
+  // The harmonics are almost orthogonal over the samples (ten periods or more apart): fitting
+  // each in turn to what the others leave, and going round a few times, reaches their joint
+  // least-squares fit.
+  constexpr int kSweeps = 2;
+  for (int sweep = 0; sweep < kSweeps; ++sweep) {
+    for (int i = 0; i < count; ++i) {
+      const double cycles = (i + 2) * fundamental.cycles;
+      Part& part = parts[static_cast<size_t>(i)];
+      double cc = 0.0;
+      double ss = 0.0;
+      double cs = 0.0;
+      double rc = 0.0;
+      double rs = 0.0;
+      // What this harmonic explains goes back into the residual before it is fitted again.
+      Walk(samples.size(), cycles, [&](size_t n, double, double c, double s) {
+        const double r = residual[n] + part.c * c + part.s * s;
+        cc += c * c;
+        ss += s * s;
+        cs += c * s;
+        rc += r * c;
+        rs += r * s;
+      });
+      const double det = cc * ss - cs * cs;
+      if (det == 0.0) {
+        continue;
+      }
+      const Part fitted = {(rc * ss - rs * cs) / det, (rs * cc - rc * cs) / det};
+      Walk(samples.size(), cycles, [&](size_t n, double, double c, double s) {
+        residual[n] += (part.c - fitted.c) * c + (part.s - fitted.s) * s;
+      });
+      part = fitted;
+    }
+  }
+  std::vector<double> amplitudes;
+  for (const Part& part : parts) {
+    amplitudes.push_back(std::hypot(part.c, part.s));
+  }
+  return amplitudes;
+}
+
+}  // namespace vscope
