@@ -62,15 +62,28 @@ ChannelMeasurement MeasureChannel(std::span<const int16_t> samples, uint32_t rat
   return m;
 }
 
-Measurements MeasureWindows(const ScopeState& s) {
+MeasuredBuffer TakeMeasuredBuffer(const ScopeState& s) {
+  MeasuredBuffer buffer;
+  buffer.sampleRate = s.SampleRate;
+  const auto length = static_cast<ptrdiff_t>(MeasuredLength(s));
+  buffer.channel[0].assign(s.Ch1Samples.begin(), s.Ch1Samples.begin() + length);
+  buffer.channel[1].assign(s.Ch2Samples.begin(), s.Ch2Samples.begin() + length);
+  buffer.dcOffset = {s.DcOffset1, s.DcOffset2};
+  return buffer;
+}
+
+Measurements Measure(const MeasuredBuffer& buffer) {
   Measurements result;
-  result.sampleRate = s.SampleRate;
-  const auto length = static_cast<size_t>(MeasuredLength(s));
-  result.channel[0] = MeasureChannel(std::span(s.Ch1Samples).first(length), s.SampleRate);
-  result.channel[1] = MeasureChannel(std::span(s.Ch2Samples).first(length), s.SampleRate);
-  result.channel[0].dcOffset = s.DcOffset1;
-  result.channel[1].dcOffset = s.DcOffset2;
+  result.sampleRate = buffer.sampleRate;
+  for (size_t c = 0; c < 2; ++c) {
+    result.channel[c] = MeasureChannel(buffer.channel[c], buffer.sampleRate);
+    result.channel[c].dcOffset = buffer.dcOffset[c];
+  }
   return result;
+}
+
+Measurements MeasureWindows(const ScopeState& s) {
+  return Measure(TakeMeasuredBuffer(s));
 }
 
 }  // namespace vscope

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "state/ScopeState.h"
 
@@ -39,12 +40,24 @@ struct Measurements {
   std::array<ChannelMeasurement, 2> channel;
 };
 
+// A copy of what the figures are taken from, for measuring away from the scope state.
+struct MeasuredBuffer {
+  uint32_t sampleRate = 0;
+  std::array<std::vector<int16_t>, 2> channel;
+  std::array<int32_t, 2> dcOffset{};
+};
+
 // The positions of the channel windows that the last extraction wrote: the ready buffer, or at
 // the slowest time base the buffer before it and the ready one (SampleRate / 10 frames each).
 int32_t MeasuredLength(const ScopeState& s);
 
 // One channel's figures over `samples` recorded at `rate` Hz.
 ChannelMeasurement MeasureChannel(std::span<const int16_t> samples, uint32_t rate);
+
+// The windows as the last extraction left them.
+MeasuredBuffer TakeMeasuredBuffer(const ScopeState& s);
+
+Measurements Measure(const MeasuredBuffer& buffer);
 
 // Both channels of the windows as the last extraction left them.
 Measurements MeasureWindows(const ScopeState& s);
