@@ -91,18 +91,22 @@ void ForwardFft(std::vector<std::complex<double>>& data,
 
 }  // namespace
 
-std::vector<double> RealPowerSpectrum(std::span<const double> x) {
+const std::vector<double>& RealPowerSpectrum(std::span<const double> x) {
   // The even samples as real parts and the odd ones as imaginary parts: one transform of half
   // the length, whose bins are then taken apart into the real signal's.
   const auto n = static_cast<int32_t>(x.size());
   const int32_t half = n / 2;
-  std::vector<std::complex<double>> z(static_cast<size_t>(half));
+  // Kept from call to call, as the power below: fresh pages each frame cost more than the
+  // transform.
+  thread_local std::vector<std::complex<double>> z;
+  thread_local std::vector<double> power;
+  z.resize(static_cast<size_t>(half));
   for (int32_t i = 0; i < half; ++i) {
     z[static_cast<size_t>(i)] = {x[static_cast<size_t>(2 * i)], x[static_cast<size_t>(2 * i + 1)]};
   }
   const std::vector<std::complex<double>>& twiddles = TwiddlesFor(n);
   ForwardFft(z, twiddles, 2);
-  std::vector<double> power(static_cast<size_t>(half + 1));
+  power.resize(static_cast<size_t>(half + 1));
   for (int32_t k = 0; k <= half; ++k) {
     const std::complex<double> a = z[static_cast<size_t>(k % half)];
     const std::complex<double> b = std::conj(z[static_cast<size_t>((half - k) % half)]);

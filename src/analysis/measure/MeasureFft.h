@@ -22,6 +22,7 @@ inline constexpr int32_t kLobeHalfWidth = 7;
 
 // |X[k]|^2 for k = 0 .. N / 2 of the real samples x (N of them, a power of two, at least 4),
 // X[k] = sum of x[n] e^(-2 pi i k n / N).
-std::vector<double> RealPowerSpectrum(std::span<const double> x);
+// The result lives until the thread's next call.
+const std::vector<double>& RealPowerSpectrum(std::span<const double> x);
 
 }  // namespace vscope

@@ -133,34 +133,47 @@ std::vector<double> FitHarmonics(std::span<const int16_t> samples, const FittedS
     double c = 0.0;
     double s = 0.0;
   };
+  struct Gram {
+    double cc = 0.0;
+    double ss = 0.0;
+    double cs = 0.0;
+  };
   std::vector<Part> parts(static_cast<size_t>(count));
+  std::vector<Gram> grams(static_cast<size_t>(count));
   // The harmonics are almost orthogonal over the samples (ten periods or more apart): fitting
-  // each in turn to what the others leave, and going round a few times, reaches their joint
-  // least-squares fit.
+  // each in turn to what the others leave, and going round twice, reaches their joint
+  // least-squares fit to well within the rounding of the samples.
   constexpr int kSweeps = 2;
   for (int sweep = 0; sweep < kSweeps; ++sweep) {
     for (int i = 0; i < count; ++i) {
       const double cycles = (i + 2) * fundamental.cycles;
       Part& part = parts[static_cast<size_t>(i)];
-      double cc = 0.0;
-      double ss = 0.0;
-      double cs = 0.0;
+      Gram& gram = grams[static_cast<size_t>(i)];
       double rc = 0.0;
       double rs = 0.0;
       // What this harmonic explains goes back into the residual before it is fitted again.
-      Walk(samples.size(), cycles, [&](size_t n, double, double c, double s) {
-        const double r = residual[n] + part.c * c + part.s * s;
-        cc += c * c;
-        ss += s * s;
-        cs += c * s;
-        rc += r * c;
-        rs += r * s;
-      });
-      const double det = cc * ss - cs * cs;
+      if (sweep == 0) {
+        Walk(samples.size(), cycles, [&](size_t n, double, double c, double s) {
+          const double r = residual[n];
+          gram.cc += c * c;
+          gram.ss += s * s;
+          gram.cs += c * s;
+          rc += r * c;
+          rs += r * s;
+        });
+      } else {
+        Walk(samples.size(), cycles, [&](size_t n, double, double c, double s) {
+          const double r = residual[n] + part.c * c + part.s * s;
+          rc += r * c;
+          rs += r * s;
+        });
+      }
+      const double det = gram.cc * gram.ss - gram.cs * gram.cs;
       if (det == 0.0) {
         continue;
       }
-      const Part fitted = {(rc * ss - rs * cs) / det, (rs * cc - rc * cs) / det};
+      const Part fitted = {(rc * gram.ss - rs * gram.cs) / det,
+                           (rs * gram.cc - rc * gram.cs) / det};
       Walk(samples.size(), cycles, [&](size_t n, double, double c, double s) {
         residual[n] += (part.c - fitted.c) * c + (part.s - fitted.s) * s;
       });

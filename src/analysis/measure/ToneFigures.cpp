@@ -39,9 +39,10 @@ struct PowerSpectrum {
 PowerSpectrum Transform(std::span<const int16_t> samples) {
   PowerSpectrum p;
   const auto length = static_cast<int32_t>(samples.size());
-  // Zero-padded to at least twice the length, so that a lobe spans enough bins for its
-  // centroid to find the tone between them.
-  p.size = PowerOfTwoAtLeast(2 * length);
+  // Zero-padded to at least one and a half times the length, so that a lobe spans enough bins
+  // for its centroid to find the tone between them (2205, 4410 and 8820 samples become 4096,
+  // 8192 and 16384 points).
+  p.size = PowerOfTwoAtLeast(length + length / 2);
   p.lobe = static_cast<int32_t>(std::ceil((kLobeHalfWidth + 1.0) * p.size / length));
   p.window = BlackmanHarris7(length);
   // The window-weighted mean is the DC the spectrum sees; taking it away leaves no DC lobe
@@ -52,7 +53,10 @@ PowerSpectrum Transform(std::span<const int16_t> samples) {
     p.windowSum += p.window[static_cast<size_t>(n)];
   }
   const double dc = weighted / p.windowSum;
-  std::vector<double> windowed(static_cast<size_t>(p.size));
+  // Kept from call to call: a transform's worth of fresh pages each frame costs more than
+  // the transform.
+  thread_local std::vector<double> windowed;
+  windowed.assign(static_cast<size_t>(p.size), 0.0);
   for (int32_t n = 0; n < length; ++n) {
     windowed[static_cast<size_t>(n)] =
         (samples[static_cast<size_t>(n)] - dc) * p.window[static_cast<size_t>(n)];
