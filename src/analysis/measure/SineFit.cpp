@@ -133,52 +133,87 @@ std::vector<double> FitHarmonics(std::span<const int16_t> samples, const FittedS
     double c = 0.0;
     double s = 0.0;
   };
-  struct Gram {
+  struct Sums {
     double cc = 0.0;
     double ss = 0.0;
     double cs = 0.0;
+    double rc = 0.0;
+    double rs = 0.0;
   };
-  std::vector<Part> parts(static_cast<size_t>(count));
-  std::vector<Gram> grams(static_cast<size_t>(count));
-  // The harmonics are almost orthogonal over the samples (ten periods or more apart): fitting
-  // each in turn to what the others leave, and going round twice, reaches their joint
-  // least-squares fit to well within the rounding of the samples.
-  constexpr int kSweeps = 2;
-  for (int sweep = 0; sweep < kSweeps; ++sweep) {
-    for (int i = 0; i < count; ++i) {
-      const double cycles = (i + 2) * fundamental.cycles;
-      Part& part = parts[static_cast<size_t>(i)];
-      Gram& gram = grams[static_cast<size_t>(i)];
-      double rc = 0.0;
-      double rs = 0.0;
-      // What this harmonic explains goes back into the residual before it is fitted again.
-      if (sweep == 0) {
-        Walk(samples.size(), cycles, [&](size_t n, double, double c, double s) {
-          const double r = residual[n];
-          gram.cc += c * c;
-          gram.ss += s * s;
-          gram.cs += c * s;
-          rc += r * c;
-          rs += r * s;
-        });
-      } else {
-        Walk(samples.size(), cycles, [&](size_t n, double, double c, double s) {
-          const double r = residual[n] + part.c * c + part.s * s;
-          rc += r * c;
-          rs += r * s;
-        });
-      }
-      const double det = gram.cc * gram.ss - gram.cs * gram.cs;
-      if (det == 0.0) {
-        continue;
-      }
-      const Part fitted = {(rc * gram.ss - rs * gram.cs) / det,
-                           (rs * gram.cc - rc * gram.cs) / det};
-      Walk(samples.size(), cycles, [&](size_t n, double, double c, double s) {
-        residual[n] += (part.c - fitted.c) * c + (part.s - fitted.s) * s;
-      });
-      part = fitted;
+  const size_t h = static_cast<size_t>(count);
+  std::vector<Part> parts(h);
+  std::vector<Sums> sums(h);
+  // The fundamental's cosine and sine at every sample; each harmonic's follow from them by the
+  // Chebyshev recurrence, so one pass over the samples serves all harmonics.
+  thread_local std::vector<double> cosine;
+  thread_local std::vector<double> sine;
+  cosine.resize(samples.size());
+  sine.resize(samples.size());
+  Walk(samples.size(), fundamental.cycles, [&](size_t n, double, double c, double s) {
+    cosine[n] = c;
+    sine[n] = s;
+  });
+  std::vector<double> hc(h);
+  std::vector<double> hs(h);
+  const auto harmonicsAt = [&](size_t n) {
+    const double c1 = cosine[n];
+    double cPrev = c1;
+    double sPrev = sine[n];
+    double cNow = 2.0 * c1 * c1 - 1.0;
+    double sNow = 2.0 * c1 * sPrev;
+    for (size_t i = 0; i < h; ++i) {
+      hc[i] = cNow;
+      hs[i] = sNow;
+      const double cNext = 2.0 * c1 * cNow - cPrev;
+      const double sNext = 2.0 * c1 * sNow - sPrev;
+      cPrev = cNow;
+      sPrev = sNow;
+      cNow = cNext;
+      sNow = sNext;
     }
+  };
+  // The harmonics are almost orthogonal over the samples (ten periods or more apart): each is
+  // fitted to what the fundamental and the others' last fits leave, all at once, and three
+  // rounds reach their joint least-squares fit to well within the rounding of the samples.
+  constexpr int kRounds = 3;
+  for (int round = 0; round < kRounds; ++round) {
+    for (Sums& sum : sums) {
+      sum.rc = 0.0;
+      sum.rs = 0.0;
+    }
+    for (size_t n = 0; n < samples.size(); ++n) {
+      harmonicsAt(n);
+      for (size_t i = 0; i < h; ++i) {
+        const double c = hc[i];
+        const double s = hs[i];
+        // What this harmonic's last fit explains counts for it again.
+        const double r = residual[n] + parts[i].c * c + parts[i].s * s;
+        Sums& sum = sums[i];
+        if (round == 0) {
+          sum.cc += c * c;
+          sum.ss += s * s;
+          sum.cs += c * s;
+        }
+        sum.rc += r * c;
+        sum.rs += r * s;
+      }
+    }
+    std::vector<Part> fitted(h);
+    for (size_t i = 0; i < h; ++i) {
+      const Sums& sum = sums[i];
+      const double det = sum.cc * sum.ss - sum.cs * sum.cs;
+      if (det != 0.0) {
+        fitted[i] = {(sum.rc * sum.ss - sum.rs * sum.cs) / det,
+                     (sum.rs * sum.cc - sum.rc * sum.cs) / det};
+      }
+    }
+    for (size_t n = 0; n < samples.size(); ++n) {
+      harmonicsAt(n);
+      for (size_t i = 0; i < h; ++i) {
+        residual[n] += (parts[i].c - fitted[i].c) * hc[i] + (parts[i].s - fitted[i].s) * hs[i];
+      }
+    }
+    parts = fitted;
   }
   std::vector<double> amplitudes;
   for (const Part& part : parts) {
