@@ -10,7 +10,9 @@
 // width the program would choose, and so does the frame for screens at 150 % and 200 % beside
 // the one at 100 %. Every benchmark runs once in each of 15 rounds (`--rounds=N`), in a new
 // order each round, and the figures are medians over the rounds, so that a spell of other work
-// on a shared machine moves them little.
+// on a shared machine moves them little. Beside them runs the measurement of one buffer and of
+// two (the slowest time base), both channels, as the Measurements window takes it after each
+// frame; the aim is a tenth of the 100 ms or well under.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -29,6 +31,7 @@
 #include "MedianReporter.h"
 #include "Rounds.h"
 #include "analysis/FftWidth.h"
+#include "analysis/measure/Measurements.h"
 #include "display/ClientPaint.h"
 #include "display/FramePipeline.h"
 #include "state/Rounding.h"
@@ -140,6 +143,30 @@ void BM_ProcessFrameAtScale(benchmark::State& state, int percent) {
   RunFrames(state, CheckBoxStates{}, Plots::InPlace, percent / 100.0);
 }
 
+// Both channels' measurements of the buffer a frame shows, as the Measurements window takes
+// them after each frame: one 100 ms buffer (time bases below 10 ms per division) or two.
+void BM_MeasureBuffer(benchmark::State& state, float timeBaseMs) {
+  const auto frames = MakeFrames();
+  auto s = std::make_unique<ScopeState>();
+  s->SampleRate = 44100;
+  s->TimeBaseMs = timeBaseMs;
+  int32_t next = 0;
+  double seconds = 0.0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    s->Ch1Samples = frames->ch1[static_cast<size_t>(next)];
+    s->Ch2Samples = frames->ch2[static_cast<size_t>(next)];
+    next = (next + 1) % FrameCount;
+    state.ResumeTiming();
+    const double start = ThreadCpuSeconds();
+    const Measurements m = MeasureWindows(*s);
+    benchmark::DoNotOptimize(m.channel[0].thdDb);
+    seconds += ThreadCpuSeconds() - start;
+  }
+  state.counters["share_of_100ms_pct"] =
+      benchmark::Counter(seconds / 0.1 * 100.0, benchmark::Counter::kAvgIterations);
+}
+
 const std::string FrameName = "BM_ProcessFrame";
 const std::string WithoutSpectrumName = "BM_ProcessFrameWithoutSpectrum";
 
@@ -181,6 +208,13 @@ int main(int argc, char** argv) {
                                  BM_ProcessFrameClearingWholePlots)
         ->Unit(benchmark::kMicrosecond);
   });
+  for (const int buffers : {1, 2}) {
+    registrations.emplace_back([buffers] {
+      benchmark::RegisterBenchmark(("BM_MeasureBuffer/" + std::to_string(buffers)).c_str(),
+                                   BM_MeasureBuffer, buffers == 1 ? 5.0f : 10.0f)
+          ->Unit(benchmark::kMicrosecond);
+    });
+  }
   for (const int percent : {100, 150, 200}) {
     registrations.emplace_back([percent] {
       benchmark::RegisterBenchmark(("BM_ProcessFrameAtScale/" + std::to_string(percent)).c_str(),
@@ -215,6 +249,13 @@ int main(int argc, char** argv) {
     const double frame = reporter.Median(name);
     if (frame > 0.0) {
       std::printf("%-8s %8.1f us\n", label, frame);
+    }
+  }
+  for (const char* buffers : {"1", "2"}) {
+    const double measure = reporter.Median(std::string("BM_MeasureBuffer/") + buffers);
+    if (measure > 0.0) {
+      std::printf("measuring %s buffer(s) of both channels %8.1f us, %.1f %% of the 100 ms\n",
+                  buffers, measure, measure / 1000.0);
     }
   }
   const double at100 = reporter.Median("BM_ProcessFrameAtScale/100");

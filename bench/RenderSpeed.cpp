@@ -126,7 +126,11 @@ void RenderEveryFrameOfAMinute(benchmark::State& state) {
     const double everyWall =
         Run(tool, {"--frames", "all", take, (work / "every" / "f-%05d.png").string()});
     const double everyCpu = ChildrenCpu() - cpu;
-    if (oneWall < 0 || everyWall < 0) {
+    // The same with every frame's measurements written beside its picture.
+    const double measuredWall =
+        Run(tool, {"--frames", "all", "--measure", (work / "measure.csv").string(), take,
+                   (work / "every" / "f-%05d.png").string()});
+    if (oneWall < 0 || everyWall < 0 || measuredWall < 0) {
       state.SkipWithError("the renderer failed");
       break;
     }
@@ -140,6 +144,9 @@ void RenderEveryFrameOfAMinute(benchmark::State& state) {
     state.counters["share_one_core"] = oneWall / kSeconds;
     state.counters["share_every_core"] = everyWall / kSeconds;
     state.counters["one_over_every"] = oneWall / everyWall;
+    state.counters["every_core_measured_s"] = measuredWall;
+    state.counters["share_every_core_measured"] = measuredWall / kSeconds;
+    state.counters["measured_over_every"] = measuredWall / everyWall;
   }
 
   // The pixels of frames from the start, the middle and the end against renders of each alone.

@@ -195,6 +195,10 @@ if(NOT VS_SANITIZE AND NOT VS_FUZZ)
     ${PROJECT_SOURCE_DIR}/src/display/SurfaceMemory.cpp
     ${PROJECT_SOURCE_DIR}/src/display/SurfaceScaled.cpp
     ${PROJECT_SOURCE_DIR}/src/display/PixelParts.cpp
+    ${PROJECT_SOURCE_DIR}/src/analysis/measure/Measurements.cpp
+    ${PROJECT_SOURCE_DIR}/src/analysis/measure/ToneFigures.cpp
+    ${PROJECT_SOURCE_DIR}/src/analysis/measure/MeasureFft.cpp
+    ${PROJECT_SOURCE_DIR}/src/analysis/measure/SineFit.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/render/FrameWriterTest.cpp)
   target_include_directories(vscope_tests_render_tsan PRIVATE
     ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tools ${CMAKE_CURRENT_SOURCE_DIR})

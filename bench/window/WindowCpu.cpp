@@ -2,10 +2,13 @@
 // whatever display the environment names: the CPU this process spends per second of capture,
 // after a few seconds to settle. scripts/window-cpu runs it on X11 and on native Wayland by
 // turns, so that the two figures come from one run.
-//   WindowCpu [SECONDS]   prints "platform cpu_percent_of_core frames"
+//   WindowCpu [SECONDS] [measurements]   prints "platform cpu_percent_of_core frames"; with
+//                                        "measurements" the Measurements window is open
+//                                        through the capture
 
 #include <sys/resource.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -45,6 +48,9 @@ int main(int argc, char** argv) {
   vscope::TFormMain window(state, *service, vscope::DesktopMessageBoxes(),
                            dir.filePath(QStringLiteral("vantor-scope")).toStdString());
   window.show();
+  if (argc > 2 && std::string(argv[2]) == "measurements") {
+    window.MenuMeasure->trigger();
+  }
 
   double cpuStart = 0, cpuEnd = 0;
   uint64_t framesStart = 0, framesEnd = 0;

@@ -35,7 +35,7 @@ VS_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
   pipewire pipewire-pulse wireplumber dbus-daemon
   pulseaudio pulseaudio-utils
-  xvfb xauth xdotool x11-utils imagemagick
+  xvfb xauth xdotool x11-utils imagemagick xclip
   # A real compositor for the native Wayland tests.
   weston
   clang libclang-rt-dev valgrind

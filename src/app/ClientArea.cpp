@@ -2,8 +2,10 @@
 
 #include <QBackingStore>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QWindow>
 #include <algorithm>
 #include <cstdint>
@@ -287,6 +289,18 @@ void ClientArea::hideEvent(QHideEvent* event) {
   if (layers_) {
     layers_->Remove();
   }
+}
+
+void ClientArea::mouseMoveEvent(QMouseEvent* event) {
+  QWidget::mouseMoveEvent(event);
+  if (onHover_) {
+    onHover_(event->position().toPoint(), event->globalPosition().toPoint());
+  }
+}
+
+void ClientArea::leaveEvent(QEvent* event) {
+  QWidget::leaveEvent(event);
+  QToolTip::hideText();
 }
 
 }  // namespace vscope

@@ -24,6 +24,12 @@ class ClientArea : public QWidget {
   void SetSizeChanged(std::function<void()> onSizeChanged) {
     onSizeChanged_ = std::move(onSizeChanged);
   }
+  // Called as the pointer moves over the area (not over its controls), with the pointer's
+  // place on the area and on the screen; a move off the area ends the read-out.
+  void SetHover(std::function<void(const QPoint& local, const QPoint& global)> onHover) {
+    onHover_ = std::move(onHover);
+    setMouseTracking(true);
+  }
   // Shows the part of the surface that drawing changed since the last call.
   void ShowChanges();
   // The scale the surface is drawn at: the screen's device pixels per pixel where the surface
@@ -44,6 +50,8 @@ class ClientArea : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
  private:
   bool ShowDirectly(const std::vector<QRect>& rects);
@@ -54,6 +62,7 @@ class ClientArea : public QWidget {
 
   Surface& surface_;
   std::function<void()> onSizeChanged_;
+  std::function<void(const QPoint&, const QPoint&)> onHover_;
   uint64_t shownDirectly_ = 0;
   std::vector<QRect> liveAreas_;
   std::unique_ptr<WaylandLayers> layers_;

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 
 #include "app/CaptionButton.h"
@@ -137,6 +138,7 @@ void TFormMain::CreateMenu() {
   MenuExit = MenuFile->addAction(QStringLiteral("Exit"));
   QMenu* MenuOptions = bar->addMenu(QStringLiteral("Options"));
   MenuVolume = MenuOptions->addAction(QStringLiteral("Volume Control..."));
+  MenuMeasure = MenuOptions->addAction(QStringLiteral("Measurements..."));
   MenuSettings = MenuOptions->addAction(QStringLiteral("Settings..."));
   QMenu* menuHelp = bar->addMenu(QStringLiteral("Help"));
   menuContents = menuHelp->addAction(QStringLiteral("Help Contents"));
@@ -144,6 +146,11 @@ void TFormMain::CreateMenu() {
 
   connect(MenuExit, &QAction::triggered, this, &TFormMain::MenuExitClick);
   connect(MenuVolume, &QAction::triggered, this, &TFormMain::MenuVolumeClick);
+  connect(MenuMeasure, &QAction::triggered, this, &TFormMain::MenuMeasureClick);
+  // Copy is the window's own shortcut: no menu item shows it, and the Settings window's list
+  // keeps its own Ctrl+C.
+  auto* copy = new QShortcut(QKeySequence::Copy, this);
+  connect(copy, &QShortcut::activated, this, &TFormMain::CopyClientArea);
   connect(MenuSettings, &QAction::triggered, this, &TFormMain::MenuSettingsClick);
   connect(menuContents, &QAction::triggered, this, &TFormMain::menuContentsClick);
   connect(menuAbout, &QAction::triggered, this, &TFormMain::menuAboutClick);

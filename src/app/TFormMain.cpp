@@ -91,7 +91,10 @@ TFormMain::TFormMain(ScopeState& state, RecordingService& service, MessageBoxes&
   engine_.SetFrameHandler([this] {
     ProcessFrame(s_, windowSurface_, Boxes());
     Client->ShowChanges();
+    ShowMeasurements();
   });
+  Client->SetHover(
+      [this](const QPoint& local, const QPoint& global) { ShowReadout(local, global); });
   BindPassPump(engine_, service_, this);
   // Qt sizes the client area while showing the window, before the show event: the stored
   // slider positions must apply first, so that the first paint draws their scales once.

@@ -25,6 +25,7 @@ namespace vscope {
 class ClientArea;
 class MessageBoxes;
 class TFormAbout;
+class TFormMeasurements;
 class TFormSettings;
 class TrackBar;
 
@@ -70,6 +71,7 @@ class TFormMain : public QMainWindow {
   CaptionButton* BitBtnStart = nullptr;
   QAction* MenuExit = nullptr;
   QAction* MenuVolume = nullptr;
+  QAction* MenuMeasure = nullptr;
   QAction* MenuSettings = nullptr;
   QAction* menuContents = nullptr;
   QAction* menuAbout = nullptr;
@@ -81,6 +83,11 @@ class TFormMain : public QMainWindow {
   void FormPaint();
   void MenuExitClick();
   void MenuVolumeClick();
+  void MenuMeasureClick();
+  // Ctrl+C: the client area as drawn, at the screen's device pixels, onto the clipboard.
+  void CopyClientArea();
+  // The Measurements window, once "Measurements..." has made it.
+  TFormMeasurements* FormMeasurements() const { return measurements_; }
   void MenuSettingsClick();
   void menuContentsClick();
   void menuAboutClick();
@@ -107,6 +114,10 @@ class TFormMain : public QMainWindow {
   void CapSize();
   void CreateControls();
   void CreateMenu();
+  // The figures of the last frame into the Measurements window, when it is shown.
+  void ShowMeasurements();
+  // The read-out of what lies under the pointer at `local` on the client area.
+  void ShowReadout(const QPoint& local, const QPoint& global);
   void RedrawTimePlot();
   void RedrawFreqPlot();
   void ShowStartButton();
@@ -123,6 +134,7 @@ class TFormMain : public QMainWindow {
   CaptureController controller_;
   TFormAbout* about_ = nullptr;
   TFormSettings* settings_ = nullptr;
+  TFormMeasurements* measurements_ = nullptr;  // a child of this window, made when first asked
   bool shown_ = false;
   bool painted_ = false;
 };

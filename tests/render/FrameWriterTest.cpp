@@ -84,11 +84,14 @@ TEST(FrameWriter, DeliversEveryFrameInOrderWhateverOrderTheyAreReadyIn) {
   sink.folder = dir.path();
   std::string error;
   std::vector<uint64_t> announced;
+  std::vector<uint64_t> measured;
   {
-    FrameWriter writer({.sink = &sink,
-                        .jsonNames = FrameNames::Parse((dir.path() / "s%d.json").string(), error),
-                        .workers = 6,
-                        .delivered = [&](uint64_t frame) { announced.push_back(frame); }});
+    FrameWriter writer(
+        {.sink = &sink,
+         .jsonNames = FrameNames::Parse((dir.path() / "s%d.json").string(), error),
+         .workers = 6,
+         .delivered = [&](uint64_t frame) { announced.push_back(frame); },
+         .measured = [&](uint64_t frame, const Measurements&) { measured.push_back(frame); }});
     EXPECT_EQ(WriteFrames(writer, 5, 124), std::nullopt);
   }
   std::vector<uint64_t> expected;
@@ -97,6 +100,7 @@ TEST(FrameWriter, DeliversEveryFrameInOrderWhateverOrderTheyAreReadyIn) {
   }
   EXPECT_EQ(sink.delivered, expected);
   EXPECT_EQ(announced, expected);
+  EXPECT_EQ(measured, expected);
   EXPECT_TRUE(sink.whole);
   EXPECT_EQ(Names(dir.path()).size(), 2 * expected.size()) << "a picture and a state each";
 }
@@ -125,8 +129,11 @@ TEST_P(FrameWriterFailure, StopsTheWritingAfterTheFramesBeforeIt) {
     sink.failDeliverAt = c.failDeliverAt;
     std::optional<std::string> error;
     {
-      FrameWriter writer(
-          {.sink = &sink, .jsonNames = std::nullopt, .workers = workers, .delivered = nullptr});
+      FrameWriter writer({.sink = &sink,
+                          .jsonNames = std::nullopt,
+                          .workers = workers,
+                          .delivered = nullptr,
+                          .measured = nullptr});
       error = WriteFrames(writer, 0, 199);
     }
     EXPECT_EQ(error, std::optional<std::string>(c.message));
@@ -155,8 +162,11 @@ TEST(FrameWriter, EndedWithoutFinishWritesWhatWasHandedOver) {
   SlowSink sink;
   sink.folder = dir.path();
   {
-    FrameWriter writer(
-        {.sink = &sink, .jsonNames = std::nullopt, .workers = 4, .delivered = nullptr});
+    FrameWriter writer({.sink = &sink,
+                        .jsonNames = std::nullopt,
+                        .workers = 4,
+                        .delivered = nullptr,
+                        .measured = nullptr});
     Surface window(3, 2);
     for (uint64_t frame = 0; frame < 30; ++frame) {
       window.Bits()[0] = static_cast<uint32_t>(frame);

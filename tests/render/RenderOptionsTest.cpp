@@ -54,6 +54,23 @@ TEST_P(GoodOptions, AreTaken) {
 INSTANTIATE_TEST_SUITE_P(
     Table, GoodOptions,
     ::testing::Values(
+        GoodCase{"MeasureCsvByDefault",
+                 {"--measure", "m.txt", "a.wav", "b.png"},
+                 [](const RenderOptions& o) {
+                   return o.measure == "m.txt" && o.measureFormat == MeasureFormat::Csv;
+                 }},
+        GoodCase{"MeasureJsonByName",
+                 {"--measure=m.json", "a.wav", "b.png"},
+                 [](const RenderOptions& o) { return o.measureFormat == MeasureFormat::Json; }},
+        GoodCase{"MeasureFormatOverName",
+                 {"--measure-format", "csv", "--measure", "m.json", "a.wav", "b.png"},
+                 [](const RenderOptions& o) { return o.measureFormat == MeasureFormat::Csv; }},
+        GoodCase{
+            "MeasureToStandardOutputBesideFrames",
+            {"--measure", "-", "--measure-format", "json", "--frames", "all", "a.wav", "f%d.png"},
+            [](const RenderOptions& o) {
+              return o.measure == "-" && o.measureFormat == MeasureFormat::Json;
+            }},
         GoodCase{"Size",
                  {"--size", "800x600", "a.wav", "b.png"},
                  [](const RenderOptions& o) {
@@ -156,6 +173,15 @@ TEST_P(BadOptions, AreRefusedWithAReason) {
 INSTANTIATE_TEST_SUITE_P(
     Table, BadOptions,
     ::testing::Values(
+        BadCase{"MeasureFormatUnknown",
+                {"--measure-format", "xml", "--measure", "m", "a.wav", "b.png"},
+                "--measure-format must be csv or json"},
+        BadCase{"MeasureOverThePicture",
+                {"--measure", "b.png", "a.wav", "b.png"},
+                "--measure must name a file of its own"},
+        BadCase{"MeasureAndVideoOnStandardOutput",
+                {"--measure", "-", "--frames", "all", "a.wav", "-"},
+                "cannot both go to standard output"},
         BadCase{"Unknown", {"--colour", "a.wav", "b.png"}, "unknown option \"--colour\""},
         BadCase{"TimeBaseAbove", {"--time-base", "8", "a.wav", "b.png"}, "from 1 to 7, not \"8\""},
         BadCase{"TimeAmpZero", {"--time-amp", "0", "a.wav", "b.png"}, "--time-amp must be"},

@@ -13,6 +13,8 @@ struct FrameWriter::Job {
   uint64_t frame = 0;
   FramePixels pixels;
   std::string json;
+  MeasuredBuffer buffer;
+  Measurements measurements;
   std::string bytes;
   std::unique_ptr<StagedOutputs> staged;
 };
@@ -49,7 +51,7 @@ unsigned FrameWriter::WorkersForThisMachine() {
 }
 
 std::optional<std::string> FrameWriter::Submit(uint64_t frame, const Surface& window,
-                                               std::string json) {
+                                               std::string json, MeasuredBuffer buffer) {
   std::unique_lock hold(lock_);
   if (jobs_.empty()) {  // the first frame: the window's size is known now
     const size_t count = JobsFor(setup_.workers, window);
@@ -75,6 +77,7 @@ std::optional<std::string> FrameWriter::Submit(uint64_t frame, const Surface& wi
   job->frame = frame;
   job->pixels.CopyFrom(window);
   job->json = std::move(json);
+  job->buffer = std::move(buffer);
   hold.lock();
   waiting_.push_back(job);
   changed_.notify_all();
@@ -140,6 +143,9 @@ void FrameWriter::Work() {
 std::optional<std::string> FrameWriter::Prepare(Job& job) {
   try {
     job.staged = std::make_unique<StagedOutputs>();
+    if (setup_.measured) {
+      job.measurements = Measure(job.buffer);
+    }
     if (auto error = setup_.sink->Prepare(job.frame, job.pixels, job.bytes, *job.staged)) {
       return error;
     }
@@ -159,6 +165,9 @@ std::optional<std::string> FrameWriter::Deliver(Job& job) {
     }
     if (auto error = job.staged->Commit()) {
       return error;
+    }
+    if (setup_.measured) {
+      setup_.measured(job.frame, job.measurements);
     }
     if (setup_.delivered) {
       setup_.delivered(job.frame);

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "analysis/measure/Measurements.h"
 #include "display/Surface.h"
 #include "render/FrameNames.h"
 #include "render/PictureSink.h"
@@ -29,6 +30,9 @@ struct FrameWriterSetup {
   std::optional<FrameNames> jsonNames;            // where each frame's state goes, if anywhere
   unsigned workers = 1;                           // threads that encode and stage
   std::function<void(uint64_t frame)> delivered;  // after each frame, on the delivering thread
+  // Where each frame's measurement goes, in frame order, on the delivering thread: it is
+  // taken on the workers, off the replay's thread, from the buffer handed over.
+  std::function<void(uint64_t frame, const Measurements& m)> measured;
 };
 
 class FrameWriter {
@@ -42,7 +46,9 @@ class FrameWriter {
   // Hands over the next frame (frames come in order, one after another); waits while too many
   // are in flight. Returns the reason the writing failed, once it has, so the caller stops:
   // every frame before the one that failed is still written, none after it.
-  std::optional<std::string> Submit(uint64_t frame, const Surface& window, std::string json);
+  // With `measured` set up, the frame's buffer comes along to be measured.
+  std::optional<std::string> Submit(uint64_t frame, const Surface& window, std::string json,
+                                    MeasuredBuffer buffer = {});
   // Waits until every frame handed over is delivered; returns the first failure.
   std::optional<std::string> Finish();
 

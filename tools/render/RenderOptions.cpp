@@ -45,6 +45,10 @@ constexpr std::string_view kUsage =
     "  --channels A,B                    the file's channels (from 1) shown as channels 1 and 2\n"
     "                                    (default: its first two)\n"
     "  --json FILE                       write the scope state at that point as JSON\n"
+    "  --measure OUT                     write each written frame's measurements, one row a\n"
+    "                                    channel, to OUT (- for standard output): CSV with a\n"
+    "                                    header, or JSON lines when OUT ends in .json\n"
+    "  --measure-format csv|json         the rows' format, whatever OUT's name\n"
     "  --help                            show this text\n"
     "  --version                         show the version\n";
 
@@ -165,6 +169,26 @@ std::string FileChannels(std::string_view value, ConversionChoice& choice) {
   return {};
 }
 
+// The measurements' file must be none of the others, and standard output can take only one
+// stream; its name chooses the format unless --measure-format did.
+std::string CheckMeasure(RenderOptions& options) {
+  if (!options.measure) {
+    return {};
+  }
+  const std::string& measure = *options.measure;
+  if (measure == "-" && options.everyFrame && options.output == "-") {
+    return "the video and the measurements cannot both go to standard output";
+  }
+  if (measure != "-" && (measure == options.output || (options.json && measure == *options.json))) {
+    return "--measure must name a file of its own";
+  }
+  if (!options.measureFormatGiven && measure.size() >= 5 &&
+      measure.compare(measure.size() - 5, 5, ".json") == 0) {
+    options.measureFormat = MeasureFormat::Json;
+  }
+  return {};
+}
+
 struct Option {
   std::string_view name;
   bool takesValue;
@@ -228,6 +252,23 @@ const std::vector<Option>& Options() {
            return std::string("--json needs a file name");
          }
          o.json = std::string(v);
+         return std::string();
+       }},
+      {"--measure", true,
+       [](auto v, auto& o) {
+         if (v.empty()) {
+           return std::string("--measure needs a file name, or - for standard output");
+         }
+         o.measure = std::string(v);
+         return std::string();
+       }},
+      {"--measure-format", true,
+       [](auto v, auto& o) {
+         if (v != "csv" && v != "json") {
+           return "--measure-format must be csv or json, not " + Quoted(v);
+         }
+         o.measureFormat = v == "json" ? MeasureFormat::Json : MeasureFormat::Csv;
+         o.measureFormatGiven = true;
          return std::string();
        }},
       {"--help", false,
@@ -323,6 +364,10 @@ ParsedOptions ParseRenderOptions(std::span<const std::string_view> args) {
   options.output = std::string(paths[1]);
   if (options.json && *options.json == options.output) {
     parsed.error = "the PNG and the JSON output must be different files";
+    return parsed;
+  }
+  if (auto error = CheckMeasure(options); !error.empty()) {
+    parsed.error = std::move(error);
     return parsed;
   }
   if (options.everyFrame && options.singleFrame) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "analysis/measure/MeasurementText.h"
 #include "capture/backends/file/CaptureConversion.h"
 #include "display/CheckBoxStates.h"
 #include "display/Layout.h"
@@ -46,6 +47,11 @@ struct RenderOptions {
   std::string input;
   std::string output;
   std::optional<std::string> json;
+  // --measure: each written frame's measurements, as rows for scripts, to this file or "-"
+  // (standard output).
+  std::optional<std::string> measure;
+  MeasureFormat measureFormat = MeasureFormat::Csv;  // --measure-format, or by the name
+  bool measureFormatGiven = false;
   ConversionChoice conversion;  // --rate and --channels
   // --frames: every frame from settings.firstFrame to settings.frame is written, each under
   // its own name made from the output names.

@@ -17,6 +17,7 @@
 
 #include "app/text/QtTextPainter.h"
 #include "render/FrameWriter.h"
+#include "render/MeasureOutput.h"
 #include "render/OutputClash.h"
 #include "render/PngEncoding.h"
 #include "render/PngFrameFiles.h"
@@ -114,21 +115,29 @@ std::vector<std::string> FrameOutputNames(const vscope::RenderOptions& options, 
 // Every name the render will write, where the frames to write are known before it starts.
 std::vector<std::string> OutputNames(const vscope::RenderOptions& options,
                                      const vscope::ReplayInput& input) {
+  std::vector<std::string> names;
   if (!options.everyFrame) {
-    std::vector<std::string> names{options.output};
+    names.push_back(options.output);
     if (options.json) {
       names.push_back(*options.json);
     }
-    return names;
+  } else if (input.last) {
+    names = FrameOutputNames(options, input.first, *input.last);
   }
-  return input.last ? FrameOutputNames(options, input.first, *input.last)
-                    : std::vector<std::string>{};
+  if (options.measure && *options.measure != "-") {
+    names.push_back(*options.measure);
+  }
+  return names;
 }
 
 // One frame: its picture and state staged, then renamed together.
 int RenderOneFrame(const vscope::RenderOptions& options, vscope::ReplayInput input) {
   vscope::QtTextPainter text;
-  const vscope::ReplayResult replay = vscope::Replay(std::move(input), options.settings, text);
+  uint64_t shown = 0;
+  vscope::ReplayHooks hooks;
+  hooks.afterPass = [&](uint64_t frame, std::optional<uint64_t>) { shown = frame; };
+  const vscope::ReplayResult replay =
+      vscope::Replay(std::move(input), options.settings, text, hooks);
   if (!replay.error.empty()) {
     return Fail(replay.error);
   }
@@ -139,6 +148,13 @@ int RenderOneFrame(const vscope::RenderOptions& options, vscope::ReplayInput inp
   }
   if (auto error = outputs.Commit()) {
     return Fail(*error);
+  }
+  if (options.measure) {
+    vscope::MeasureOutput measure(*options.measure, options.measureFormat);
+    measure.Add(shown, vscope::MeasureWindows(*replay.state));
+    if (auto error = measure.Write()) {
+      return Fail(*error);
+    }
   }
   return 0;
 }
@@ -169,14 +185,24 @@ int RenderEveryFrame(const vscope::RenderOptions& options, vscope::ReplayInput i
     clashes.emplace(options.input);
   }
   std::optional<std::string> error;
+  std::optional<vscope::MeasureOutput> measure;
+  if (options.measure) {
+    measure.emplace(*options.measure, options.measureFormat);
+  }
   {
-    vscope::FrameWriter writer({.sink = sink.get(),
-                                .jsonNames = options.jsonNames,
-                                .workers = vscope::FrameWriter::WorkersForThisMachine(),
-                                .delivered = [&](uint64_t frame) {
-                                  ++written.count;
-                                  progress.Show(frame, last);
-                                }});
+    vscope::FrameWriter writer(
+        {.sink = sink.get(),
+         .jsonNames = options.jsonNames,
+         .workers = vscope::FrameWriter::WorkersForThisMachine(),
+         .delivered =
+             [&](uint64_t frame) {
+               ++written.count;
+               progress.Show(frame, last);
+             },
+         .measured = measure ? std::function([&](uint64_t frame, const vscope::Measurements& m) {
+           measure->Add(frame, m);
+         })
+                             : nullptr});
     vscope::ReplayHooks hooks;
     // Until the first frame to write, the passes are the progress; then the written frames.
     hooks.afterPass = [&](uint64_t frame, std::optional<uint64_t>) {
@@ -193,13 +219,17 @@ int RenderEveryFrame(const vscope::RenderOptions& options, vscope::ReplayInput i
         }
       }
       return writer.Submit(frame, window,
-                           options.jsonNames ? vscope::StateJson(state) : std::string());
+                           options.jsonNames ? vscope::StateJson(state) : std::string(),
+                           measure ? vscope::TakeMeasuredBuffer(state) : vscope::MeasuredBuffer{});
     };
     const vscope::ReplayResult replay =
         vscope::Replay(std::move(input), options.settings, text, hooks);
     error = replay.error.empty() ? writer.Finish() : std::optional(replay.error);
   }  // the writer's threads have ended: nothing else shows progress
   progress.End();
+  if (!error && measure) {
+    error = measure->Write();
+  }
   return error ? Fail(*error) : 0;
 }
 

@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QThread>
@@ -22,10 +23,13 @@
 #include <memory>
 #include <vector>
 
+#include "MeasureCsv.h"
 #include "ToolRun.h"
+#include "analysis/measure/MeasurementText.h"
 #include "app/ClientArea.h"
 #include "app/MessageBoxes.h"
 #include "app/TFormMain.h"
+#include "app/TFormMeasurements.h"
 #include "app/TFormSettings.h"
 #include "capture/backends/file/AudioFileBackend.h"
 #include "capture/recording/QueuedRecordingService.h"
@@ -134,8 +138,8 @@ class WindowMatch : public ::testing::TestWithParam<MatchCase> {
 
   // The program's windows play the file as the options describe; returns the frames drawn.
   // START is pressed once the window is on the screen, or at once where `atShow`.
-  uint64_t PlayInTheWindow(const RenderSettings& settings, uint64_t lastFrame,
-                           bool atShow = false) {
+  uint64_t PlayInTheWindow(const RenderSettings& settings, uint64_t lastFrame, bool atShow = false,
+                           const std::function<void()>& beforeStart = {}) {
     QFile ini(Arg(Path("vantor-scope.INI")));
     EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write(QStringLiteral("[Scales]\r\nAX=%1\r\nAY=%2\r\nFX=%3\r\nFY=%4\r\n")
@@ -183,8 +187,26 @@ class WindowMatch : public ::testing::TestWithParam<MatchCase> {
       settingsWindow->ChBoxDCoffset->click();
     }
     service->OnLastFrame([window] { window->BitBtnStart->click(); });
+    if (beforeStart) {
+      beforeStart();
+    }
     main->BitBtnStart->click();  // returns when the run has stopped
     return main->Engine().FramesShown();
+  }
+
+  // The Measurements window, kept after STOP, shows the renderer's figures of the last frame.
+  void ExpectRenderedMeasurements(uint64_t frame) const {
+    const std::optional<Measurements> rendered = ReadMeasureCsv(Path("measure.csv"), frame);
+    ASSERT_TRUE(rendered);
+    ASSERT_NE(main->FormMeasurements(), nullptr);
+    const auto& rows = main->FormMeasurements()->Rows();
+    const std::vector<MeasurementLine> lines = MeasurementLines(*rendered);
+    ASSERT_EQ(rows.size(), lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(rows[i].label->text().toStdString(), lines[i].label);
+      EXPECT_EQ(rows[i].channel1->text().toStdString(), lines[i].channel1) << lines[i].label;
+      EXPECT_EQ(rows[i].channel2->text().toStdString(), lines[i].channel2) << lines[i].label;
+    }
   }
 
   void TearDown() override {
@@ -205,13 +227,17 @@ TEST_P(WindowMatch, SamePixelsAndStateAsTheProgram) {
   WriteCaseTones(c);
 
   QStringList args = c.options;
-  args << Arg(Path("in.wav")) << Arg(Path("out.png")) << "--json" << Arg(Path("state.json"));
+  args << Arg(Path("in.wav")) << Arg(Path("out.png")) << "--json" << Arg(Path("state.json"))
+       << "--measure" << Arg(Path("measure.csv"));
   const ToolRun run = RunRenderTool(args, EnvironmentWithoutQt());
   ASSERT_TRUE(run.exitedNormally && run.exitCode == 0) << run.err.toStdString();
 
+  // The Measurements window open through the run: it draws nothing on the main window.
   const RenderSettings settings = CaseSettings(c);
   const uint64_t lastFrame = settings.frame.value_or(c.buffers - 1);
-  ASSERT_EQ(PlayInTheWindow(settings, lastFrame), lastFrame + 1);
+  ASSERT_EQ(PlayInTheWindow(settings, lastFrame, false, [this] { main->MenuMeasure->trigger(); }),
+            lastFrame + 1);
+  ExpectRenderedMeasurements(lastFrame);
 
   const Surface& surface = main->WindowSurface();
   const QImage picture = QImage(Arg(Path("out.png"))).convertToFormat(QImage::Format_RGB32);
