@@ -1,5 +1,7 @@
 #include "WestonSession.h"
 
+#include "DesktopScreenshots.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -42,36 +44,24 @@ std::optional<QPoint> Locate(const QImage& screen, const Surface& drawn,
   return std::nullopt;
 }
 
+// A file the fixture left in its folder, empty when it left none.
+QString FixtureFile(const char* name) {
+  QFile file(QStringLiteral(VS_WAYLAND_DIR "/") + QLatin1String(name));
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll().trimmed()) : QString();
+}
+
 QString Status() {
-  QFile status(QStringLiteral(VS_WAYLAND_DIR "/status"));
-  if (!status.open(QIODevice::ReadOnly)) {
-    return QStringLiteral("the wayland_server fixture did not run");
-  }
-  return QString::fromUtf8(status.readAll().trimmed());
+  const QString status = FixtureFile("status");
+  return status.isEmpty() ? QStringLiteral("the compositor's fixture did not run") : status;
 }
 
-}  // namespace
-
-void ConnectToTestCompositor() {
-  if (Status() == QStringLiteral("ok")) {
-    qputenv("XDG_RUNTIME_DIR", VS_WAYLAND_DIR "/run");
-    qputenv("WAYLAND_DISPLAY", "wayland-vscope");
-    qputenv("QT_QPA_PLATFORM", "wayland");
-  } else {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
+// The desktops' fixtures run X11 window managers too; weston's are all Wayland.
+QString Platform() {
+  const QString platform = FixtureFile("platform");
+  return platform.isEmpty() ? QStringLiteral("wayland") : platform;
 }
 
-QString CompositorProblem() {
-  if (QGuiApplication::platformName() == QStringLiteral("wayland")) {
-    return {};
-  }
-  const QString status = Status();
-  return status == QStringLiteral("ok") ? QStringLiteral("Qt did not connect to the compositor")
-                                        : status;
-}
-
-std::optional<QImage> Screenshot() {
+std::optional<QImage> WestonScreenshot() {
   // The tool names its file by the time and writes it into its working folder.
   QTemporaryDir dir;
   QProcess tool;
@@ -90,12 +80,56 @@ std::optional<QImage> Screenshot() {
   return image.convertToFormat(QImage::Format_RGB32);
 }
 
+}  // namespace
+
+void ConnectToTestCompositor() {
+  if (Status() == QStringLiteral("ok")) {
+    qputenv("XDG_RUNTIME_DIR", VS_WAYLAND_DIR "/run");
+    if (QFile::exists(QStringLiteral(VS_WAYLAND_DIR "/run/bus"))) {
+      qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" VS_WAYLAND_DIR "/run/bus");
+    }
+    if (Platform() == QStringLiteral("xcb")) {
+      qputenv("DISPLAY", Display().toUtf8());
+      qunsetenv("WAYLAND_DISPLAY");
+    } else {
+      qputenv("WAYLAND_DISPLAY", "wayland-vscope");
+    }
+    qputenv("QT_QPA_PLATFORM", Platform().toUtf8());
+  } else {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+}
+
+QString Display() {
+  return FixtureFile("display");
+}
+
+QString CompositorProblem() {
+  if (QGuiApplication::platformName() == Platform()) {
+    return {};
+  }
+  const QString status = Status();
+  return status == QStringLiteral("ok") ? QStringLiteral("Qt did not connect to the compositor")
+                                        : status;
+}
+
+std::optional<QImage> Screenshot() {
+  const QString way = FixtureFile("screenshots");
+  if (way == QStringLiteral("kwin")) {
+    return KWinScreenshot();
+  }
+  if (way == QStringLiteral("x11")) {
+    return XScreenshot(Display());
+  }
+  return WestonScreenshot();
+}
+
 int OutputDifferences(const Surface& drawn, const QRect& within,
                       const std::function<bool(QPoint)>& covered) {
   const int all = within.width() * within.height();
   const auto screen = Screenshot();
   if (!screen) {
-    ADD_FAILURE() << "weston-screenshooter took no screenshot";
+    ADD_FAILURE() << "the compositor gave no screenshot";
     return all;
   }
   const auto at = Locate(*screen, drawn, covered);
@@ -112,6 +146,31 @@ int OutputDifferences(const Surface& drawn, const QRect& within,
     }
   }
   return differences;
+}
+
+bool ShownSomewhere(const QImage& screen, const QImage& drawn) {
+  const QImage image = drawn.convertToFormat(QImage::Format_RGB32);
+  std::vector<QPoint> samples;
+  for (int y = 0; y < image.height(); y += 7) {
+    for (int x = 0; x < image.width(); x += 5) {
+      samples.emplace_back(x, y);
+    }
+  }
+  for (int top = 0; top + image.height() <= screen.height(); ++top) {
+    for (int left = 0; left + image.width() <= screen.width(); ++left) {
+      bool match = true;
+      for (const QPoint& p : samples) {
+        if (screen.pixel(left + p.x(), top + p.y()) != image.pixel(p)) {
+          match = false;
+          break;
+        }
+      }
+      if (match && screen.copy(left, top, image.width(), image.height()) == image) {
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 ModalBoxGuard::ModalBoxGuard() {

@@ -22,7 +22,11 @@ void ConnectToTestCompositor();
 // Empty when this process shows its windows on the compositor, else why not.
 QString CompositorProblem();
 
-// The compositor's whole output as it shows it now, read back by weston-screenshooter.
+// The X server that the fixture's input goes to (empty when there is none).
+QString Display();
+
+// The compositor's whole output as it shows it now, read back its own way (weston's
+// screenshooter, KWin's D-Bus interface, or the X server under it).
 std::optional<QImage> Screenshot();
 
 // Pixels of `within` (in `drawn`'s device pixels) that the compositor's output shows other than
@@ -31,6 +35,9 @@ std::optional<QImage> Screenshot();
 // its own pixels, since the compositor places the window where it likes.
 int OutputDifferences(const Surface& drawn, const QRect& within,
                       const std::function<bool(QPoint)>& covered);
+
+// Whether `screen` shows `drawn` somewhere pixel for pixel.
+bool ShownSomewhere(const QImage& screen, const QImage& drawn);
 
 // Closes the modal message box still open when it fires, so that a test whose box did not close
 // fails rather than hangs; Forced() says whether it had to.
