@@ -124,13 +124,22 @@ start_mutter() {
   # newer releases dropped for a development kit that needs a Wayland session around it.
   mutter --help 2>&1 | grep -q -- '--nested' ||
     refuse "this mutter has no --nested mode to run on an X server"
-  launch "$dir" mutter env -u WAYLAND_DISPLAY DISPLAY="$XVFB_DISPLAY" \
+  # No animations: a window fading or zooming in shows other pixels than its client's. Its
+  # settings come from a file of the compositor's own, not from the machine's dconf.
+  mkdir -p "$XDG_CONFIG_HOME/glib-2.0/settings" || refuse "no room for mutter's settings"
+  printf '%s\n' '[org/gnome/desktop/interface]' 'enable-animations=false' \
+    >"$XDG_CONFIG_HOME/glib-2.0/settings/keyfile"
+  launch "$dir" mutter env -u WAYLAND_DISPLAY DISPLAY="$XVFB_DISPLAY" GSETTINGS_BACKEND=keyfile \
     MUTTER_DEBUG_DUMMY_MODE_SPECS="${WIDTH}x${HEIGHT}" \
     mutter --nested --wayland --no-x11 --wayland-display "$SOCKET"
   wait_for test -S "$dir/run/$SOCKET" ||
     refuse "mutter opened no socket within ${DEADLINE_SECONDS}s (see $dir/compositor.log)"
   echo wayland >"$dir/platform"
   echo x11 >"$dir/screenshots"
+  # Its nested output (OpenGL on llvmpipe, shown in the X server's window) draws a client's
+  # window now with its pixels, now with each channel one lower: a 239 grey shows as 238 in
+  # every other look.
+  echo 1 >"$dir/colour-tolerance"
 }
 
 start_kwin_x11() {
@@ -153,7 +162,7 @@ start_server() {
   STATUS=$dir/status
   mkdir -p "$dir" || exit 1
   stop_server "$dir"
-  rm -rf "$dir/run" "$dir/home" "$dir/platform" "$dir/screenshots"
+  rm -rf "$dir/run" "$dir/home" "$dir/platform" "$dir/screenshots" "$dir/colour-tolerance"
   mkdir -p "$dir/run" "$dir/home" || exit 1
   chmod 700 "$dir/run"
   echo "starting" >"$STATUS"

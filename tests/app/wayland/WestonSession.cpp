@@ -11,7 +11,9 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace vscope::testing {
@@ -19,6 +21,27 @@ namespace {
 
 uint32_t Pixel(const Surface& surface, int x, int y) {
   return surface.Pixel(x, y) & 0xFFFFFFu;
+}
+
+// A file the fixture left in its folder, empty when it left none.
+QString FixtureFile(const char* name) {
+  QFile file(QStringLiteral(VS_WAYLAND_DIR "/") + QLatin1String(name));
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll().trimmed()) : QString();
+}
+
+int ColourTolerance() {
+  static const int tolerance = FixtureFile("colour-tolerance").toInt();
+  return tolerance;
+}
+
+// Whether the output shows `drawn` at one pixel. A compositor that draws through a GPU
+// pipeline may move each channel by the tolerance its fixture names, never more: a stale or
+// torn frame differs by far more.
+bool Same(QRgb shown, QRgb drawn) {
+  const int tolerance = ColourTolerance();
+  return std::abs(qRed(shown) - qRed(drawn)) <= tolerance &&
+         std::abs(qGreen(shown) - qGreen(drawn)) <= tolerance &&
+         std::abs(qBlue(shown) - qBlue(drawn)) <= tolerance;
 }
 
 std::optional<QPoint> Locate(const QImage& screen, const Surface& drawn,
@@ -34,7 +57,7 @@ std::optional<QPoint> Locate(const QImage& screen, const Surface& drawn,
   for (int top = 0; top + drawn.Height() <= screen.height(); ++top) {
     for (int left = 0; left + drawn.Width() <= screen.width(); ++left) {
       const bool match = std::all_of(samples.begin(), samples.end(), [&](const QPoint& p) {
-        return (screen.pixel(left + p.x(), top + p.y()) & 0xFFFFFFu) == Pixel(drawn, p.x(), p.y());
+        return Same(screen.pixel(left + p.x(), top + p.y()), Pixel(drawn, p.x(), p.y()));
       });
       if (match) {
         return QPoint(left, top);
@@ -42,12 +65,6 @@ std::optional<QPoint> Locate(const QImage& screen, const Surface& drawn,
     }
   }
   return std::nullopt;
-}
-
-// A file the fixture left in its folder, empty when it left none.
-QString FixtureFile(const char* name) {
-  QFile file(QStringLiteral(VS_WAYLAND_DIR "/") + QLatin1String(name));
-  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll().trimmed()) : QString();
 }
 
 QString Status() {
@@ -139,8 +156,8 @@ int OutputDifferences(const Surface& drawn, const QRect& within,
   int differences = 0;
   for (int y = within.top(); y <= within.bottom(); ++y) {
     for (int x = within.left(); x <= within.right(); ++x) {
-      differences += !covered(QPoint(x, y)) && (screen->pixel(at->x() + x, at->y() + y) &
-                                                0xFFFFFFu) != Pixel(drawn, x, y)
+      differences += !covered(QPoint(x, y)) &&
+                             !Same(screen->pixel(at->x() + x, at->y() + y), Pixel(drawn, x, y))
                          ? 1
                          : 0;
     }
@@ -160,17 +177,34 @@ bool ShownSomewhere(const QImage& screen, const QImage& drawn) {
     for (int left = 0; left + image.width() <= screen.width(); ++left) {
       bool match = true;
       for (const QPoint& p : samples) {
-        if (screen.pixel(left + p.x(), top + p.y()) != image.pixel(p)) {
+        if (!Same(screen.pixel(left + p.x(), top + p.y()), image.pixel(p))) {
           match = false;
           break;
         }
       }
-      if (match && screen.copy(left, top, image.width(), image.height()) == image) {
+      for (int y = 0; match && y < image.height(); ++y) {
+        for (int x = 0; match && x < image.width(); ++x) {
+          match = Same(screen.pixel(left + x, top + y), image.pixel(x, y));
+        }
+      }
+      if (match) {
         return true;
       }
     }
   }
   return false;
+}
+
+void WaitForTheOutputToSettle() {
+  auto before = Screenshot();
+  for (int look = 0; look < 50 && before; ++look) {
+    QTest::qWait(100);
+    auto now = Screenshot();
+    if (now && now->size() == before->size() && ShownSomewhere(*now, *before)) {
+      return;
+    }
+    before = std::move(now);
+  }
 }
 
 ModalBoxGuard::ModalBoxGuard() {

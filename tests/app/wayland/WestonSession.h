@@ -36,6 +36,10 @@ std::optional<QImage> Screenshot();
 int OutputDifferences(const Surface& drawn, const QRect& within,
                       const std::function<bool(QPoint)>& covered);
 
+// Returns once two looks at the output a moment apart show the same, as they do when a
+// window manager's animation (a window fading in) has ended; after five seconds at most.
+void WaitForTheOutputToSettle();
+
 // Whether `screen` shows `drawn` somewhere pixel for pixel.
 bool ShownSomewhere(const QImage& screen, const QImage& drawn);
 

@@ -46,7 +46,16 @@ void PressEscape(QWidget* window) {
   ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
 }
 
-using WindowOnDesktop = MainWindowOnWeston;
+// Desktops animate a window as it appears; what it drew shows once that has ended.
+class WindowOnDesktop : public MainWindowOnWeston {
+ protected:
+  void SetUp() override {
+    MainWindowOnWeston::SetUp();
+    if (!IsSkipped()) {
+      WaitForTheOutputToSettle();
+    }
+  }
+};
 
 TEST_F(WindowOnDesktop, EveryFrameShownIsTheDrawnOneFromTheFirstPaintOn) {
   EXPECT_EQ(Differences(main->Client->rect()), 0);
@@ -99,6 +108,7 @@ class CloseOnlyWindowsOnDesktop : public AppFixture {
   static void ExpectOneTitleBar(QWidget* window) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     QTest::qWait(300);
+    WaitForTheOutputToSettle();
     const bool theirs = !OnWayland() || CompositorDrawsTitleBars();
     EXPECT_EQ(theirs, VS_DESKTOP_DRAWS_TITLE_BARS != 0);
     if (theirs) {
