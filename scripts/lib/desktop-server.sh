@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The compositors of the desktops people run, for the tests: KDE's (kwin_wayland) and GNOME's
-# (mutter) on Wayland, and KDE's window manager (kwin_x11) on X11. Each runs windowed on an Xvfb
-# of its own, so that input sent to that X server (xdotool) reaches the clients through the
-# compositor as a user's pointer and keyboard would, with a runtime folder (mode 0700) and a
-# D-Bus session bus of its own; the machine's own session is left alone.
+# (mutter) on Wayland, and KDE's window manager (kwin_x11) on X11, each with a runtime folder
+# (mode 0700) and a D-Bus session bus of its own; the machine's own session is left alone.
+# kwin_wayland runs on its virtual backend (1024 x 768, or at 200 % 2048 x 1536 device pixels
+# for kwin-hidpi); mutter (nested) and kwin_x11 run on an Xvfb of their own, so that input sent
+# to that X server (xdotool) reaches the clients through them as a user's would.
 #
 #   desktop-server.sh start KIND DIR [PROGRAM...]
 #                                 start compositor KIND (kwin, kwin-hidpi, mutter, kwin-x11) in
@@ -11,13 +12,14 @@
 #   desktop-server.sh fixture KIND DIR [PROGRAM...]
 #                                 the same, but a compositor that cannot start is no failure:
 #                                 the tests read why and skip
-#   desktop-server.sh stop DIR           stop it
-#   desktop-server.sh env DIR            print the environment a client needs (for eval)
+#   desktop-server.sh stop DIR    stop it
+#   desktop-server.sh env DIR     print the environment a client needs (for eval)
 #
 # start leaves in DIR: status ("ok" or the reason the compositor could not start; "stopped"
-# after stop), display (the X server that takes the input), platform (Qt's platform for the
-# clients: wayland or xcb) and screenshots (how the tests read the output back: "kwin" through
-# KWin's ScreenShot2 D-Bus interface, "x11" from the X server's root window).
+# after stop), display (the X server that takes the input, where there is one), platform (Qt's
+# platform for the clients: wayland or xcb), screenshots (how the tests read the output back:
+# "kwin" through KWin's ScreenShot2 D-Bus interface, "x11" from the X server's root window) and
+# colour-tolerance where the output moves the clients' colours.
 set -uo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/sound-devices.sh"
@@ -107,7 +109,7 @@ start_kwin_wayland() {
   # falls back to its QPainter scene, and that offers no screenshots. So there is no X server
   # under it, and the tests send their input within the client.
   launch "$dir" kwin_wayland env -u WAYLAND_DISPLAY "$program" --virtual --socket "$SOCKET" \
-    --width "$((WIDTH / scale))" --height "$((HEIGHT / scale))" --scale "$scale" \
+    --width "$((WIDTH * scale))" --height "$((HEIGHT * scale))" --scale "$scale" \
     --no-lockscreen --no-global-shortcuts --no-kactivities
   wait_for test -S "$dir/run/$SOCKET" ||
     refuse "kwin_wayland opened no socket within ${DEADLINE_SECONDS}s (see $dir/compositor.log)"
