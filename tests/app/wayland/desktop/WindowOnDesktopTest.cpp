@@ -30,20 +30,30 @@ bool OnWayland() {
   return QGuiApplication::platformName() == QStringLiteral("wayland");
 }
 
-// A key pressed as a user would: through the X server under the compositor where the fixture
-// has one, else straight to the window.
+// Input as a user's, through the X server under the compositor.
+void SendInput(const QStringList& arguments) {
+  QProcess tool;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("DISPLAY"), Display());
+  tool.setProcessEnvironment(environment);
+  tool.start(QStringLiteral("xdotool"), arguments);
+  ASSERT_TRUE(tool.waitForFinished(10000));
+  ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+}
+
+void MovePointer(const QPoint& to) {
+  SendInput({QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y())});
+  QTest::qWait(50);
+}
+
+// Escape pressed as a user would where the fixture has an X server for input, else sent
+// straight to the window.
 void PressEscape(QWidget* window) {
   if (Display().isEmpty()) {
     QTest::keyClick(window, Qt::Key_Escape);
     return;
   }
-  QProcess tool;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("DISPLAY"), Display());
-  tool.setProcessEnvironment(environment);
-  tool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
-  ASSERT_TRUE(tool.waitForFinished(10000));
-  ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+  SendInput({QStringLiteral("key"), QStringLiteral("Escape")});
 }
 
 // Desktops animate a window as it appears; what it drew shows once that has ended.
@@ -78,6 +88,32 @@ TEST_F(WindowOnDesktop, ShowsItsCaptionAndLiesWholeOnTheScreen) {
     EXPECT_LE(std::abs(offset.x()), 1);
     EXPECT_LE(std::abs(offset.y()), main->frameGeometry().height() - main->height());
   }
+}
+
+// Dragged by the window manager's own title bar (where input reaches it through an X server,
+// and the client knows where it stands: on X11), the window moves with the pointer and shows
+// its pixels where it now stands.
+TEST_F(WindowOnDesktop, MovesWhenItsTitleBarIsDragged) {
+  if (Display().isEmpty() || OnWayland()) {
+    GTEST_SKIP() << "no input through an X server, or no window position to find the bar by";
+  }
+  // The window manager's bar lies right above the client; Qt may not know how tall it is.
+  const QPoint before = main->geometry().topLeft();
+  const QPoint grip = main->mapToGlobal(QPoint(main->width() / 3, -12));
+  MovePointer(grip);
+  SendInput({QStringLiteral("mousedown"), QStringLiteral("1")});
+  QTest::qWait(200);
+  for (int step = 1; step <= 10; ++step) {
+    MovePointer(grip + QPoint(12, 6) * step);
+  }
+  SendInput({QStringLiteral("mouseup"), QStringLiteral("1")});
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return main->geometry().topLeft() == before + QPoint(120, 60); }, 3000))
+      << main->geometry().x() << ", " << main->geometry().y();
+  // The pointer leaves the window alone for the look.
+  MovePointer(QPoint(0, 0));
+  WaitForTheOutputToSettle();
+  EXPECT_EQ(Differences(main->Client->rect()), 0);
 }
 
 TEST_F(WindowOnDesktop, ClosesDuringACapture) {
