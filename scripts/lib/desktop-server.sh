@@ -108,9 +108,11 @@ start_kwin_wayland() {
   # effect needs: on an X server's window (--x11-display) Xvfb's EGL cannot bind pixmaps, KWin
   # falls back to its QPainter scene, and that offers no screenshots. So there is no X server
   # under it, and the tests send their input within the client.
+  # Plasma 6 dropped the activities, and their option with them.
+  local options=(--no-lockscreen --no-global-shortcuts)
+  "$program" --help 2>/dev/null | grep -q -- --no-kactivities && options+=(--no-kactivities)
   launch "$dir" kwin_wayland env -u WAYLAND_DISPLAY "$program" --virtual --socket "$SOCKET" \
-    --width "$((WIDTH * scale))" --height "$((HEIGHT * scale))" --scale "$scale" \
-    --no-lockscreen --no-global-shortcuts --no-kactivities
+    --width "$((WIDTH * scale))" --height "$((HEIGHT * scale))" --scale "$scale" "${options[@]}"
   wait_for test -S "$dir/run/$SOCKET" ||
     refuse "kwin_wayland opened no socket within ${DEADLINE_SECONDS}s (see $dir/compositor.log)"
   wait_for gdbus introspect --session --dest org.kde.KWin --object-path /org/kde/KWin/ScreenShot2 ||

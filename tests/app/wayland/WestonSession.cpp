@@ -141,6 +141,18 @@ std::optional<QImage> Screenshot() {
   return WestonScreenshot();
 }
 
+std::optional<QRect> WhereShown(const Surface& drawn, const std::function<bool(QPoint)>& covered) {
+  const auto screen = Screenshot();
+  if (!screen) {
+    return std::nullopt;
+  }
+  const auto at = Locate(*screen, drawn, covered);
+  if (!at) {
+    return std::nullopt;
+  }
+  return QRect(*at, QSize(drawn.Width(), drawn.Height()));
+}
+
 int OutputDifferences(const Surface& drawn, const QRect& within,
                       const std::function<bool(QPoint)>& covered) {
   const int all = within.width() * within.height();

@@ -29,6 +29,10 @@ QString Display();
 // screenshooter, KWin's D-Bus interface, or the X server under it).
 std::optional<QImage> Screenshot();
 
+// Where the compositor's output shows `drawn` (leaving out what `covered` marks), in its device
+// pixels, if anywhere.
+std::optional<QRect> WhereShown(const Surface& drawn, const std::function<bool(QPoint)>& covered);
+
 // Pixels of `within` (in `drawn`'s device pixels) that the compositor's output shows other than
 // `drawn` holds them, leaving out those that `covered` marks (widgets over the surface); every
 // pixel of `within` when the output shows `drawn` nowhere. The surface is found on the output by

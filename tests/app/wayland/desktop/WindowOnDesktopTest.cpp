@@ -76,18 +76,19 @@ TEST_F(WindowOnDesktop, EveryFrameShownIsTheDrawnOneFromTheFirstPaintOn) {
   }
 }
 
-// The window manager places the window (on Wayland only it can); the caption is the program's,
-// and the client area lies whole on the output, which the look above shows.
+// The window manager places the window (on Wayland only it can): centred, as the program places
+// it on X11. The caption is the program's.
 TEST_F(WindowOnDesktop, ShowsItsCaptionAndLiesWholeOnTheScreen) {
   EXPECT_EQ(main->windowHandle()->title(),
             QStringLiteral("Vantor Scope - Simulated Signal Generator"));
-  if (!OnWayland()) {
-    // An X11 window manager reports where it put the frame: centred, as first shown.
-    const QRect screen = main->screen()->availableGeometry();
-    const QPoint offset = main->frameGeometry().center() - screen.center();
-    EXPECT_LE(std::abs(offset.x()), 1);
-    EXPECT_LE(std::abs(offset.y()), main->frameGeometry().height() - main->height());
-  }
+  // Centred, as first shown: the client area, give or take the title bar above it.
+  const auto shown = WhereShown(main->WindowSurface(), [this](QPoint p) { return UnderPanel(p); });
+  ASSERT_TRUE(shown);
+  const auto output = Screenshot();
+  ASSERT_TRUE(output);
+  const QPoint offset = shown->center() - output->rect().center();
+  EXPECT_LE(std::abs(offset.x()), 1);
+  EXPECT_LE(std::abs(offset.y()), 50);
 }
 
 // Dragged by the window manager's own title bar (where input reaches it through an X server,
