@@ -23,6 +23,7 @@
 set -uo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/sound-devices.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/seat-x-server.sh"
 
 readonly SERVER_KIND="desktop compositor"
 readonly SOCKET=wayland-vscope
@@ -49,21 +50,6 @@ stop_server() {
   stop_pid_file "$dir/xvfb.pid" Xvfb
   stop_pid_file "$dir/dbus.pid" dbus-daemon
   [ ! -f "$dir/status" ] || echo stopped >"$dir/status"
-}
-
-# The X server that takes the input and shows the compositor's window. Xvfb picks a free
-# display and names it, so that parallel runs do not collide.
-start_x_server() {
-  local dir=$1
-  command -v Xvfb >/dev/null || refuse "Xvfb is not installed"
-  command -v xdotool >/dev/null || refuse "xdotool is not installed"
-  rm -f "$dir/display"
-  Xvfb -displayfd 3 -screen 0 "${WIDTH}x${HEIGHT}x24" -nolisten tcp 3>"$dir/display" </dev/null \
-    >"$dir/xvfb.log" 2>&1 &
-  echo $! >"$dir/xvfb.pid"
-  wait_for test -s "$dir/display" || refuse "Xvfb named no display (see $dir/xvfb.log)"
-  XVFB_DISPLAY=:$(tr -dc '0-9' <"$dir/display")
-  echo "$XVFB_DISPLAY" >"$dir/display"
 }
 
 # KWin runs only from a program file named kwin_wayland, and the packaged one carries a file

@@ -207,6 +207,23 @@ bool ShownSomewhere(const QImage& screen, const QImage& drawn) {
   return false;
 }
 
+void SendInput(const QStringList& arguments) {
+  ASSERT_FALSE(Display().isEmpty()) << "the fixture has no X server for input";
+  QProcess tool;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("DISPLAY"), Display());
+  tool.setProcessEnvironment(environment);
+  tool.start(QStringLiteral("xdotool"), arguments);
+  ASSERT_TRUE(tool.waitForFinished(10000));
+  ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+}
+
+void MovePointer(const QPoint& to) {
+  SendInput({QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y())});
+  // The compositor and the window take the motion before the next input.
+  QTest::qWait(50);
+}
+
 void WaitForTheOutputToSettle() {
   auto before = Screenshot();
   for (int look = 0; look < 50 && before; ++look) {

@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <functional>
 #include <optional>
@@ -24,6 +25,11 @@ QString CompositorProblem();
 
 // The X server that the fixture's input goes to (empty when there is none).
 QString Display();
+
+// Input as a user's, through the fixture's X server (xdotool with `arguments`), and the pointer
+// moved there to `to` (X coordinates).
+void SendInput(const QStringList& arguments);
+void MovePointer(const QPoint& to);
 
 // The compositor's whole output as it shows it now, read back its own way (weston's
 // screenshooter, KWin's D-Bus interface, or the X server under it).

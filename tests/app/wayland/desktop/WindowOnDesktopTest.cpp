@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -28,22 +27,6 @@ namespace {
 
 bool OnWayland() {
   return QGuiApplication::platformName() == QStringLiteral("wayland");
-}
-
-// Input as a user's, through the X server under the compositor.
-void SendInput(const QStringList& arguments) {
-  QProcess tool;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("DISPLAY"), Display());
-  tool.setProcessEnvironment(environment);
-  tool.start(QStringLiteral("xdotool"), arguments);
-  ASSERT_TRUE(tool.waitForFinished(10000));
-  ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-}
-
-void MovePointer(const QPoint& to) {
-  SendInput({QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y())});
-  QTest::qWait(50);
 }
 
 // Escape pressed as a user would where the fixture has an X server for input, else sent
