@@ -132,14 +132,20 @@ start_mutter() {
   echo 1 >"$dir/colour-tolerance"
 }
 
+window_manager_running() {
+  xprop -display "$1" -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'
+}
+
 start_kwin_x11() {
   local dir=$1
   command -v kwin_x11 >/dev/null || refuse "kwin_x11 is not installed (kwin-x11)"
+  command -v xprop >/dev/null || refuse "xprop is not installed (x11-utils)"
   # Without compositing, the window manager's frames and the clients' pixels are the X
   # server's own.
   launch "$dir" kwin_x11 env -u WAYLAND_DISPLAY DISPLAY="$XVFB_DISPLAY" KWIN_COMPOSE=N \
     kwin_x11 --replace
-  wait_for gdbus introspect --session --dest org.kde.KWin --object-path /KWin ||
+  # It names itself on the root window once it manages windows, well before its D-Bus services.
+  wait_for window_manager_running "$XVFB_DISPLAY" ||
     refuse "kwin_x11 did not take the X server within ${DEADLINE_SECONDS}s (see $dir/compositor.log)"
   echo xcb >"$dir/platform"
   echo x11 >"$dir/screenshots"
@@ -164,8 +170,14 @@ start_server() {
   export XDG_RUNTIME_DIR=$dir/run HOME=$dir/home XDG_CONFIG_HOME=$dir/home/.config
   export DBUS_SESSION_BUS_ADDRESS=unix:path=$dir/run/bus
   unset DISPLAY WAYLAND_DISPLAY
-  dbus-daemon --session --fork --nopidfile --address="$DBUS_SESSION_BUS_ADDRESS" \
-    --print-pid=3 3>"$dir/dbus.pid" >/dev/null 2>&1 || refuse "the D-Bus session bus did not start"
+  # A session bus that starts no services on demand: KDE's shortcut daemon, which kwin_x11
+  # asks for, would crash for want of a screen after a long wait, or outlive the bus.
+  printf '%s\n' '<busconfig>' '  <type>session</type>' \
+    "  <listen>$DBUS_SESSION_BUS_ADDRESS</listen>" '  <policy context="default">' \
+    '    <allow send_destination="*" eavesdrop="true"/>' '    <allow eavesdrop="true"/>' \
+    '    <allow own="*"/>' '  </policy>' '</busconfig>' >"$dir/bus.conf"
+  dbus-daemon --config-file="$dir/bus.conf" --fork --nopidfile --print-pid=3 3>"$dir/dbus.pid" \
+    >/dev/null 2>&1 || refuse "the D-Bus session bus did not start"
   [[ $kind == kwin* && $kind != kwin-x11 ]] || start_x_server "$dir"
   case $kind in
     kwin) start_kwin_wayland "$dir" 1 "$@" ;;
