@@ -36,8 +36,9 @@ VS_TEST_PACKAGES=(
   pipewire pipewire-pulse wireplumber dbus-daemon
   pulseaudio pulseaudio-utils
   xvfb xauth xdotool x11-utils imagemagick xclip
-  # A real compositor for the native Wayland tests.
-  weston
+  # A real compositor for the native Wayland tests, and KDE's on Wayland (with its usual title
+  # bars) and on X11.
+  weston kwin-wayland kwin-x11 kwin-style-breeze
   clang libclang-rt-dev valgrind
   # The small file systems that the INI tests mount and fill up.
   e2fsprogs mount

@@ -25,6 +25,7 @@ set -uo pipefail
 
 # The shared process helpers: waiting with a deadline, telling our own processes from strangers.
 source "$(dirname "${BASH_SOURCE[0]}")/sound-devices.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/seat-x-server.sh"
 
 readonly SERVER_KIND="Wayland compositor"
 readonly SOCKET=wayland-vscope
@@ -85,21 +86,6 @@ INI
     refuse "weston opened no socket within ${DEADLINE_SECONDS}s (see $dir/weston.log)"
   echo ok >"$STATUS"
   echo "$SERVER_KIND running in $dir" >&2
-}
-
-# The X server under a compositor with a seat. Xvfb picks a free display and names it, so
-# parallel runs do not collide.
-start_x_server() {
-  local dir=$1
-  command -v Xvfb >/dev/null || refuse "Xvfb is not installed"
-  command -v xdotool >/dev/null || refuse "xdotool is not installed"
-  rm -f "$dir/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" </dev/null \
-    >"$dir/xvfb.log" 2>&1 &
-  echo $! >"$dir/xvfb.pid"
-  wait_for test -s "$dir/display" || refuse "Xvfb named no display (see $dir/xvfb.log)"
-  XVFB_DISPLAY=:$(tr -dc '0-9' <"$dir/display")
-  echo "$XVFB_DISPLAY" >"$dir/display"
 }
 
 # Ends a start that failed: the compositor is stopped, the reason goes to the status file, and

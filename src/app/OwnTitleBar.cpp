@@ -1,5 +1,7 @@
 #include "app/OwnTitleBar.h"
 
+#include "app/ServerDecorations.h"
+
 #include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
@@ -166,7 +168,8 @@ bool OwnTitleBar::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TitleBarsDrawnByQt() {
-  return QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
+  return QGuiApplication::platformName().startsWith(QStringLiteral("wayland")) &&
+         !CompositorDrawsTitleBars();
 }
 
 void KeepOnlyTheCloseButton(QWidget* window) {

@@ -31,7 +31,8 @@ class OwnTitleBar : public QWidget {
   QFrame* outline_ = nullptr;  // around the whole window
 };
 
-// True on the platforms where Qt draws the title bars itself (Wayland).
+// True on the platforms where Qt draws the title bars itself: Wayland, unless the compositor
+// draws them.
 bool TitleBarsDrawnByQt();
 
 // Where Qt draws the title bars, makes `window` frameless and puts an OwnTitleBar above its

@@ -10,7 +10,7 @@ add_library(vscope_app STATIC
   ApplicationStart.cpp CaptionButton.cpp ChmViewerQuery.cpp ClientArea.cpp Fonts.cpp FormPlacement.cpp OwnTitleBar.cpp
   MainWindowForm.cpp MenuCommands.cpp MessageBoxes.cpp PassPump.cpp ProgramEntry.cpp
   ProgramIcon.cpp StatsFile.cpp TFormAbout.cpp TFormMain.cpp TFormMeasurements.cpp
-  TFormSettings.cpp TrackBar.cpp MainWindowTools.cpp
+  TFormSettings.cpp TrackBar.cpp MainWindowTools.cpp ServerDecorations.cpp
   WaylandLayers.cpp WindowSizeCap.cpp X11Background.cpp)
 target_link_libraries(vscope_app PUBLIC vscope_core vscope_qttext Qt6::Widgets)
 target_compile_definitions(vscope_app PRIVATE VS_WEB_ADDRESS="${VS_WEB_ADDRESS}"

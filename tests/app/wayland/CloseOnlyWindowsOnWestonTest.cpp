@@ -23,31 +23,6 @@
 namespace vscope::testing {
 namespace {
 
-// Where `image` lies on `screen` pixel for pixel, if anywhere.
-bool ShownSomewhere(const QImage& screen, const QImage& image) {
-  std::vector<QPoint> samples;
-  for (int y = 0; y < image.height(); y += 7) {
-    for (int x = 0; x < image.width(); x += 5) {
-      samples.emplace_back(x, y);
-    }
-  }
-  for (int top = 0; top + image.height() <= screen.height(); ++top) {
-    for (int left = 0; left + image.width() <= screen.width(); ++left) {
-      bool match = true;
-      for (const QPoint& p : samples) {
-        if (screen.pixel(left + p.x(), top + p.y()) != image.pixel(p)) {
-          match = false;
-          break;
-        }
-      }
-      if (match && screen.copy(left, top, image.width(), image.height()) == image) {
-        return true;
-      }
-    }
-  }
-  return false;
-}
-
 class CloseOnlyWindowsOnWeston : public AppFixture {
  protected:
   void SetUp() override {

@@ -1,5 +1,7 @@
 #include "WestonSession.h"
 
+#include "DesktopScreenshots.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,7 +11,9 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace vscope::testing {
@@ -17,6 +21,27 @@ namespace {
 
 uint32_t Pixel(const Surface& surface, int x, int y) {
   return surface.Pixel(x, y) & 0xFFFFFFu;
+}
+
+// A file the fixture left in its folder, empty when it left none.
+QString FixtureFile(const char* name) {
+  QFile file(QStringLiteral(VS_WAYLAND_DIR "/") + QLatin1String(name));
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll().trimmed()) : QString();
+}
+
+int ColourTolerance() {
+  static const int tolerance = FixtureFile("colour-tolerance").toInt();
+  return tolerance;
+}
+
+// Whether the output shows `drawn` at one pixel. A compositor that draws through a GPU
+// pipeline may move each channel by the tolerance its fixture names, never more: a stale or
+// torn frame differs by far more.
+bool Same(QRgb shown, QRgb drawn) {
+  const int tolerance = ColourTolerance();
+  return std::abs(qRed(shown) - qRed(drawn)) <= tolerance &&
+         std::abs(qGreen(shown) - qGreen(drawn)) <= tolerance &&
+         std::abs(qBlue(shown) - qBlue(drawn)) <= tolerance;
 }
 
 std::optional<QPoint> Locate(const QImage& screen, const Surface& drawn,
@@ -32,7 +57,7 @@ std::optional<QPoint> Locate(const QImage& screen, const Surface& drawn,
   for (int top = 0; top + drawn.Height() <= screen.height(); ++top) {
     for (int left = 0; left + drawn.Width() <= screen.width(); ++left) {
       const bool match = std::all_of(samples.begin(), samples.end(), [&](const QPoint& p) {
-        return (screen.pixel(left + p.x(), top + p.y()) & 0xFFFFFFu) == Pixel(drawn, p.x(), p.y());
+        return Same(screen.pixel(left + p.x(), top + p.y()), Pixel(drawn, p.x(), p.y()));
       });
       if (match) {
         return QPoint(left, top);
@@ -43,35 +68,17 @@ std::optional<QPoint> Locate(const QImage& screen, const Surface& drawn,
 }
 
 QString Status() {
-  QFile status(QStringLiteral(VS_WAYLAND_DIR "/status"));
-  if (!status.open(QIODevice::ReadOnly)) {
-    return QStringLiteral("the wayland_server fixture did not run");
-  }
-  return QString::fromUtf8(status.readAll().trimmed());
+  const QString status = FixtureFile("status");
+  return status.isEmpty() ? QStringLiteral("the compositor's fixture did not run") : status;
 }
 
-}  // namespace
-
-void ConnectToTestCompositor() {
-  if (Status() == QStringLiteral("ok")) {
-    qputenv("XDG_RUNTIME_DIR", VS_WAYLAND_DIR "/run");
-    qputenv("WAYLAND_DISPLAY", "wayland-vscope");
-    qputenv("QT_QPA_PLATFORM", "wayland");
-  } else {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
+// The desktops' fixtures run X11 window managers too; weston's are all Wayland.
+QString Platform() {
+  const QString platform = FixtureFile("platform");
+  return platform.isEmpty() ? QStringLiteral("wayland") : platform;
 }
 
-QString CompositorProblem() {
-  if (QGuiApplication::platformName() == QStringLiteral("wayland")) {
-    return {};
-  }
-  const QString status = Status();
-  return status == QStringLiteral("ok") ? QStringLiteral("Qt did not connect to the compositor")
-                                        : status;
-}
-
-std::optional<QImage> Screenshot() {
+std::optional<QImage> WestonScreenshot() {
   // The tool names its file by the time and writes it into its working folder.
   QTemporaryDir dir;
   QProcess tool;
@@ -90,12 +97,68 @@ std::optional<QImage> Screenshot() {
   return image.convertToFormat(QImage::Format_RGB32);
 }
 
+}  // namespace
+
+void ConnectToTestCompositor() {
+  if (Status() == QStringLiteral("ok")) {
+    qputenv("XDG_RUNTIME_DIR", VS_WAYLAND_DIR "/run");
+    if (QFile::exists(QStringLiteral(VS_WAYLAND_DIR "/run/bus"))) {
+      qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" VS_WAYLAND_DIR "/run/bus");
+    }
+    if (Platform() == QStringLiteral("xcb")) {
+      qputenv("DISPLAY", Display().toUtf8());
+      qunsetenv("WAYLAND_DISPLAY");
+    } else {
+      qputenv("WAYLAND_DISPLAY", "wayland-vscope");
+    }
+    qputenv("QT_QPA_PLATFORM", Platform().toUtf8());
+  } else {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+}
+
+QString Display() {
+  return FixtureFile("display");
+}
+
+QString CompositorProblem() {
+  if (QGuiApplication::platformName() == Platform()) {
+    return {};
+  }
+  const QString status = Status();
+  return status == QStringLiteral("ok") ? QStringLiteral("Qt did not connect to the compositor")
+                                        : status;
+}
+
+std::optional<QImage> Screenshot() {
+  const QString way = FixtureFile("screenshots");
+  if (way == QStringLiteral("kwin")) {
+    return KWinScreenshot();
+  }
+  if (way == QStringLiteral("x11")) {
+    return XScreenshot(Display());
+  }
+  return WestonScreenshot();
+}
+
+std::optional<QRect> WhereShown(const Surface& drawn, const std::function<bool(QPoint)>& covered) {
+  const auto screen = Screenshot();
+  if (!screen) {
+    return std::nullopt;
+  }
+  const auto at = Locate(*screen, drawn, covered);
+  if (!at) {
+    return std::nullopt;
+  }
+  return QRect(*at, QSize(drawn.Width(), drawn.Height()));
+}
+
 int OutputDifferences(const Surface& drawn, const QRect& within,
                       const std::function<bool(QPoint)>& covered) {
   const int all = within.width() * within.height();
   const auto screen = Screenshot();
   if (!screen) {
-    ADD_FAILURE() << "weston-screenshooter took no screenshot";
+    ADD_FAILURE() << "the compositor gave no screenshot";
     return all;
   }
   const auto at = Locate(*screen, drawn, covered);
@@ -105,13 +168,72 @@ int OutputDifferences(const Surface& drawn, const QRect& within,
   int differences = 0;
   for (int y = within.top(); y <= within.bottom(); ++y) {
     for (int x = within.left(); x <= within.right(); ++x) {
-      differences += !covered(QPoint(x, y)) && (screen->pixel(at->x() + x, at->y() + y) &
-                                                0xFFFFFFu) != Pixel(drawn, x, y)
+      differences += !covered(QPoint(x, y)) &&
+                             !Same(screen->pixel(at->x() + x, at->y() + y), Pixel(drawn, x, y))
                          ? 1
                          : 0;
     }
   }
   return differences;
+}
+
+bool ShownSomewhere(const QImage& screen, const QImage& drawn) {
+  const QImage image = drawn.convertToFormat(QImage::Format_RGB32);
+  std::vector<QPoint> samples;
+  for (int y = 0; y < image.height(); y += 7) {
+    for (int x = 0; x < image.width(); x += 5) {
+      samples.emplace_back(x, y);
+    }
+  }
+  for (int top = 0; top + image.height() <= screen.height(); ++top) {
+    for (int left = 0; left + image.width() <= screen.width(); ++left) {
+      bool match = true;
+      for (const QPoint& p : samples) {
+        if (!Same(screen.pixel(left + p.x(), top + p.y()), image.pixel(p))) {
+          match = false;
+          break;
+        }
+      }
+      for (int y = 0; match && y < image.height(); ++y) {
+        for (int x = 0; match && x < image.width(); ++x) {
+          match = Same(screen.pixel(left + x, top + y), image.pixel(x, y));
+        }
+      }
+      if (match) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+void SendInput(const QStringList& arguments) {
+  ASSERT_FALSE(Display().isEmpty()) << "the fixture has no X server for input";
+  QProcess tool;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("DISPLAY"), Display());
+  tool.setProcessEnvironment(environment);
+  tool.start(QStringLiteral("xdotool"), arguments);
+  ASSERT_TRUE(tool.waitForFinished(10000));
+  ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+}
+
+void MovePointer(const QPoint& to) {
+  SendInput({QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y())});
+  // The compositor and the window take the motion before the next input.
+  QTest::qWait(50);
+}
+
+void WaitForTheOutputToSettle() {
+  auto before = Screenshot();
+  for (int look = 0; look < 50 && before; ++look) {
+    QTest::qWait(100);
+    auto now = Screenshot();
+    if (now && now->size() == before->size() && ShownSomewhere(*now, *before)) {
+      return;
+    }
+    before = std::move(now);
+  }
 }
 
 ModalBoxGuard::ModalBoxGuard() {

@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFile>
 #include <QMessageBox>
-#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -23,25 +21,8 @@
 namespace vscope::testing {
 namespace {
 
-// Input through the X server under the compositor. Its one output is the X window at 0, 0, so
-// output and X coordinates are the same.
-void SendInput(const QStringList& arguments) {
-  QFile display(QStringLiteral(VS_WAYLAND_DIR "/display"));
-  ASSERT_TRUE(display.open(QIODevice::ReadOnly));
-  QProcess tool;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("DISPLAY"), QString::fromUtf8(display.readAll().trimmed()));
-  tool.setProcessEnvironment(environment);
-  tool.start(QStringLiteral("xdotool"), arguments);
-  ASSERT_TRUE(tool.waitForFinished(10000));
-  ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-}
-
-void MovePointer(const QPoint& to) {
-  SendInput({QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y())});
-  // The compositor and the window take the motion before the next input.
-  QTest::qWait(50);
-}
+// Input goes through the X server under the compositor. Its one output is the X window at 0, 0,
+// so output and X coordinates are the same.
 
 // Where the compositor shows `window`, as it drew itself, in output coordinates. The pointer
 // (which the compositor draws into its output) waits in a corner, the other one when the window
