@@ -52,6 +52,11 @@ VS_TEST_PACKAGES=(
   sox sound-theme-freedesktop
 )
 
+# The Debian package's own tools: the build (what debian/control asks for comes through
+# apt-get build-dep), lintian, and debootstrap for the clean roots the package test installs it
+# into.
+VS_PACKAGE_PACKAGES=(dpkg-dev debhelper lintian debootstrap)
+
 vs_log() { printf '[vantor-scope] %s\n' "$*" >&2; }
 
 # Installs whichever of the given Debian packages are missing.
@@ -82,6 +87,24 @@ vs_ensure_sound_servers() {
   for program in pulseaudio pipewire pipewire-pulse wireplumber dbus-daemon; do
     command -v "$program" >/dev/null || { vs_log "missing sound server program: $program"; return 1; }
   done
+}
+
+# Copies the tree's files as a clone would hold them, with the edits not yet committed, from
+# SOURCE into the folder DEST; from a tree that is no git checkout (an unpacked source archive, a
+# copy in a Debian root), its files without the build folders.
+vs_copy_tree() {
+  local source=$1 dest=$2
+  (
+    cd "$source"
+    if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+      git ls-files -z --cached --others --exclude-standard |
+        while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
+        tar --null -T - -cf -
+    else
+      tar --exclude=./build --exclude='./build-*' --exclude=./debian/build \
+        --exclude=./debian/.debhelper --exclude=./debian/vantor-scope -cf - .
+    fi
+  ) | tar -C "$dest" -xf -
 }
 
 # Configures and builds into the given directory; extra arguments go to cmake.
