@@ -55,18 +55,8 @@ program_pid=$!
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Vantor Scope - ' | head -n 1) ||
   fail "the installed program showed no window: $(cat "$work/program.log")"
 
-# File > Exit from the keyboard; tried again should a key arrive before the menu is open.
 xdotool windowfocus --sync "$window"
-for _ in $(seq 10); do
-  kill -0 "$program_pid" 2>/dev/null || break
-  xdotool key alt+f
-  sleep 0.5
-  xdotool key Return
-  sleep 1
-done
-if kill -0 "$program_pid" 2>/dev/null; then
-  fail "the program did not end through File > Exit"
-fi
+vs_exit_through_menu "$program_pid" || fail "the program did not end through File > Exit"
 wait "$program_pid" || fail "the program ended with $?: $(cat "$work/program.log")"
 program_pid=
 
