@@ -88,8 +88,9 @@ showed "a PNG of $((16#${header:32:8})) x $((16#${header:40:8})) pixels from $so
 
 step "man vantor-scope"
 page=$(LC_ALL=C MANWIDTH=80 man vantor-scope 2>&1) || fail "man failed: $page"
-grep -q 'vantor-scope - two-channel oscilloscope' <<<"$page" || fail "no NAME line: $page"
-showed "$(grep -m 1 'vantor-scope - ' <<<"$page" | sed 's/^ *//')"
+# The line as man justifies it, with its blanks widened.
+name=$(grep -m 1 -E 'vantor-scope +- +two-channel' <<<"$page") || fail "no NAME line: $page"
+showed "$(tr -s ' ' <<<"$name" | sed 's/^ //')"
 grep -q 'vantor-scope/vantor-scope.INI' <<<"$page" || fail "the page does not say where the scales go"
 showed "FILES names $(grep -m 1 -o '[^ ]*vantor-scope/vantor-scope.INI' <<<"$page")"
 
