@@ -30,13 +30,24 @@ class MedianReporter : public benchmark::ConsoleReporter {
     return ConsoleReporter::ReportContext(context);
   }
 
+  // A run that failed or was skipped has no times. The library's newer releases (Debian 13's)
+  // say so with a kind of skip in place of the older flag.
+  template <typename R>
+  static bool Failed(const R& run) {
+    if constexpr (requires { run.error_occurred; }) {
+      return run.error_occurred;
+    } else {
+      return run.skipped != decltype(run.skipped){};
+    }
+  }
+
   void ReportRuns(const std::vector<Run>& reports) override {
     std::vector<Run> shown;
     for (const Run& run : reports) {
       if (showRuns_ || run.run_type != Run::RT_Iteration) {
         shown.push_back(run);
       }
-      if (run.error_occurred) {
+      if (Failed(run)) {
         continue;
       }
       // With --benchmark_report_aggregates_only only the aggregates arrive.

@@ -38,7 +38,7 @@ VS_TEST_PACKAGES=(
   xvfb xauth xdotool x11-utils imagemagick
   # A real compositor for the native Wayland tests.
   weston
-  clang libclang-rt-14-dev valgrind
+  clang libclang-rt-dev valgrind
   # The small file systems that the INI tests mount and fill up.
   e2fsprogs mount
   # The checkers distributions run on an installed menu entry, metainfo and man pages.
@@ -56,6 +56,11 @@ VS_TEST_PACKAGES=(
 # apt-get build-dep), lintian, and debootstrap for the clean roots the package test installs it
 # into.
 VS_PACKAGE_PACKAGES=(dpkg-dev debhelper lintian debootstrap)
+
+# The Debian release this runs on, by its code name (bookworm, trixie).
+vs_debian_suite() {
+  (. /etc/os-release && printf '%s\n' "${VERSION_CODENAME:-unknown}")
+}
 
 vs_log() { printf '[vantor-scope] %s\n' "$*" >&2; }
 

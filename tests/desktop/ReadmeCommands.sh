@@ -29,6 +29,7 @@ declare -A SKIPPED=(
   ["scripts/run"]="starts the program and runs until its user closes the window; the install and end-to-end tests start the program"
   ["VANTOR_SCOPE_AUDIO=sim scripts/run"]="starts the program and runs until its user closes the window; the install and end-to-end tests start it on the test signals"
   ["scripts/test"]="runs every test, this one among them"
+  ["scripts/test-on trixie"]="runs every test again on the other release; scripts/test runs it"
   ["scripts/fuzz [SECONDS]"]="a synopsis; scripts/test runs the fuzz targets on their corpora"
   ["scripts/soak [SECONDS] [PLAN]"]="a synopsis of a long run that drives the program"
   ["scripts/soak --memcheck"]="drives the program under valgrind for 45 s and more: a soak, run on its own"

@@ -108,7 +108,14 @@ PrivateSoundServer::PrivateSoundServer(const Options& options) {
   if (options.tones) {
     args.insert(args.end(), {VS_TONE_WAV, VS_TONE_B_WAV});
   }
+  start_ = args;
   running_ = RunProgram(args);
+}
+
+bool PrivateSoundServer::Restart() {
+  // The script's start stops whatever it started in the folder before it starts again.
+  running_ = !dir_.empty() && RunProgram(start_);
+  return running_;
 }
 
 std::string PrivateSoundServer::address() const {

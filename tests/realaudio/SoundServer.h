@@ -59,6 +59,9 @@ class PrivateSoundServer {
   // Ends the server's process with SIGTERM or SIGKILL, as a desktop's session or a user may.
   bool Terminate();
   bool Kill();
+  // Stops the server and starts it again in the same folder, at the same address, with the
+  // same devices (and tones), as a user's session restarts it.
+  bool Restart();
   // Stops the players of its tones; the server runs on.
   bool StopTones();
   // Removes the socket that new clients connect to; the server and its clients run on.
@@ -68,6 +71,7 @@ class PrivateSoundServer {
 
  private:
   std::filesystem::path dir_;
+  std::vector<std::string> start_;
   bool running_ = false;
 };
 

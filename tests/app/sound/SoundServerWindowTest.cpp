@@ -1,12 +1,14 @@
 // The windows over the sound server's sources: the Settings list names them, a monitor chosen
-// while stopped is what START records, and a server killed during a capture leaves a program
-// that still answers STOP, START and close.
+// while stopped is what START records, a server killed during a capture leaves a program that
+// still answers STOP, START and close, and one restarted during a capture is recorded again at
+// the next START.
 
 #include <QComboBox>
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
 #include <chrono>
+#include <future>
 #include <optional>
 
 #include "AppFixture.h"
@@ -103,6 +105,56 @@ TEST_F(SoundServerWindows, AServerKilledDuringACaptureLeavesTheProgramAnswering)
   EXPECT_TRUE(main->close());
   EXPECT_FALSE(main->isVisible());
   EXPECT_TRUE(QFile::exists(IniPath())) << "the close stored the scales";
+}
+
+TEST_F(SoundServerWindows, AServerRestartedDuringACaptureIsRecordedAgainAtTheNextStart) {
+  PrivateSoundServer server({.tones = true});
+  ASSERT_TRUE(server.running());
+  const UseServerAddress use(server.address());
+  Open();
+
+  // Three frames, then the server restarts (away from the window's thread, which must go on
+  // answering meanwhile); a second after it is back, STOP.
+  std::future<bool> restarted;
+  std::optional<Clock::time_point> stopAt;
+  uint64_t atRestart = 0;
+  Capture([&](uint64_t shown) {
+    if (!restarted.valid() && shown >= 3) {
+      atRestart = shown;
+      restarted = std::async(std::launch::async, [&server] { return server.Restart(); });
+    } else if (restarted.valid() && !stopAt &&
+               restarted.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+      stopAt = Clock::now() + std::chrono::seconds(1);
+    } else if (stopAt && Clock::now() >= *stopAt && state->Recording) {
+      main->BitBtnStart->click();
+    }
+  });
+  ASSERT_TRUE(restarted.valid()) << "no frames from the private server";
+  ASSERT_TRUE(restarted.get()) << "the server did not start again";
+  EXPECT_FALSE(state->Recording);
+  EXPECT_EQ(main->BitBtnStart->text(), QStringLiteral("START"));
+  EXPECT_TRUE(messages.shown.empty());
+
+  // The next START opens the server that runs now, and its tones come through.
+  const uint64_t before = main->Engine().FramesShown();
+  std::vector<FrameLook> frames;
+  Capture([&](uint64_t shown) {
+    if (shown > before + frames.size() && state->Recording) {
+      frames.push_back(AnalyseFrame(*state));
+      if (frames.size() >= 8) {
+        main->BitBtnStart->click();
+      }
+    }
+  });
+  EXPECT_TRUE(messages.shown.empty());
+  ASSERT_GE(frames.size(), 8u) << "after " << atRestart << " frames before the restart";
+  frames.erase(frames.begin(), frames.begin() + 2);  // the stream settles
+  std::string bad;
+  EXPECT_LE(FramesMissingTone(frames, kToneA, state->SampleRate, state->FftSize, bad), 1u)
+      << "frames that missed the default source's tones:" << bad;
+  EXPECT_FALSE(state->Recording);
+  EXPECT_TRUE(main->close());
+  EXPECT_FALSE(main->isVisible());
 }
 
 }  // namespace
