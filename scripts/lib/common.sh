@@ -95,13 +95,14 @@ vs_ensure_sound_servers() {
 }
 
 # Copies the tree's files as a clone would hold them, with the edits not yet committed, from
-# SOURCE into the folder DEST; from a tree that is no git checkout (an unpacked source archive, a
-# copy in a Debian root), its files without the build folders.
+# SOURCE into the folder DEST; from a tree that is no git checkout of its own (an unpacked source
+# archive, a copy in a Debian root or in a checkout's build folder), its files without the build
+# folders.
 vs_copy_tree() {
   local source=$1 dest=$2
   (
     cd "$source"
-    if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$(pwd -P)" ]; then
       git ls-files -z --cached --others --exclude-standard |
         while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
         tar --null -T - -cf -
