@@ -4,8 +4,9 @@
 #   vs_install_program(<target>)     (after vs_add_help_file(<target>), if the help is wanted)
 #   vs_install_tool(<target>)
 #
-# vs_install_program installs the program into <prefix>/bin with its help file and the folder of
-# its help pages beside it, its icon into share/icons/hicolor (each size desktops use, made at
+# vs_install_program installs the program into <prefix>/bin, its help file and the folder of its
+# help pages into share/vantor-scope (where the program looks for them when they are not beside
+# it, as they are in the build folder), its icon into share/icons/hicolor (each size desktops use, made at
 # build time from the SVGs, and the main SVG as the scalable one), its desktop entry (starting the
 # program by its installed path) into share/applications, its AppStream metainfo into
 # share/metainfo and its man page into share/man/man1.
@@ -16,9 +17,10 @@
 # The metainfo and the man pages carry the project's version (project(VERSION)) and the day it
 # was released (VS_RELEASE_DATE, set beside it): both must be set before these rules are used.
 #
-# The program writes its INI file beside itself, so it belongs where its user can write. Without
-# a prefix of the user's choice the prefix is ~/.local; a system prefix such as /usr or
-# /usr/local, or one the installing user cannot write to, is refused when installing.
+# The program keeps its INI file beside itself where its user can write there, and in the user's
+# configuration folder when it lies in a system folder, so any prefix will do. Without a prefix
+# of the user's choice the prefix is ~/.local; one the installing user cannot write to (with
+# DESTDIR in front where one is given) is refused when installing, before anything is copied.
 
 include_guard(GLOBAL)
 include(${CMAKE_CURRENT_LIST_DIR}/scripts/InstallPrefixCheck.cmake)
@@ -33,15 +35,6 @@ if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT AND NOT "$ENV{HOME}" STREQUAL "")
   set(CMAKE_INSTALL_PREFIX "$ENV{HOME}/.local" CACHE PATH
       "Where to install Vantor Scope: a prefix its user can write to" FORCE)
 endif()
-
-# Configuring never fails on the prefix, so the build and the tests go on; installing does.
-vs_system_prefix_problem("${CMAKE_INSTALL_PREFIX}" vs_prefix_problem)
-if(vs_prefix_problem)
-  message(WARNING "CMAKE_INSTALL_PREFIX: ${vs_prefix_problem}; installing there will be "
-                  "refused. Set -DCMAKE_INSTALL_PREFIX=$ENV{HOME}/.local or another folder the "
-                  "program's user can write to.")
-endif()
-unset(vs_prefix_problem)
 
 # What an install leaves for the `uninstall` target (scripts/Uninstall.cmake): CMake's own
 # install_manifest.txt lists the files, and install_record.txt in the build folder the folders the
@@ -81,14 +74,18 @@ function(vs_install_program target)
   vs_refuse_unusable_prefix_on_install()
   vs_install_folders(bin share/applications share/metainfo share/man/man1)
   install(TARGETS ${target} RUNTIME DESTINATION bin)
+  # The data folder named for the program, <prefix>/share/vantor-scope, as the program's own
+  # lookup of its help expects it.
+  set(data share/vantor-scope)
   get_target_property(help_file ${target} VS_HELP_FILE)
   if(help_file)
-    install(FILES ${help_file} DESTINATION bin)
+    vs_install_folders(${data})
+    install(FILES ${help_file} DESTINATION ${data})
   endif()
   get_target_property(help_pages ${target} VS_HELP_PAGES)
   if(help_pages)
-    vs_install_folders(bin/$<TARGET_FILE_BASE_NAME:${target}>-help)
-    install(DIRECTORY ${help_pages}/ DESTINATION bin/$<TARGET_FILE_BASE_NAME:${target}>-help)
+    vs_install_folders(${data}/$<TARGET_FILE_BASE_NAME:${target}>-help)
+    install(DIRECTORY ${help_pages}/ DESTINATION ${data}/$<TARGET_FILE_BASE_NAME:${target}>-help)
   endif()
   vs_install_icons(${target})
   # Made when installing, with that run's prefix (see DesktopEntry.cmake), then installed as any
@@ -159,7 +156,7 @@ function(vs_install_icons target)
   install(FILES ${svg} DESTINATION share/icons/hicolor/scalable/apps)
 endfunction()
 
-# The tools go where the program goes, under the same prefix rule, so that an install never
+# The tools go where the program goes, under the same prefix check, so that an install never
 # leaves half the files behind.
 function(vs_install_tool target)
   vs_refuse_unusable_prefix_on_install()

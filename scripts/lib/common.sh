@@ -53,6 +53,11 @@ VS_TEST_PACKAGES=(
   sox sound-theme-freedesktop
 )
 
+# The Debian package's own tools: the build (what debian/control asks for comes through
+# apt-get build-dep), lintian, and debootstrap for the clean roots the package test installs it
+# into.
+VS_PACKAGE_PACKAGES=(dpkg-dev debhelper lintian debootstrap)
+
 # The Debian release this runs on, by its code name (bookworm, trixie).
 vs_debian_suite() {
   (. /etc/os-release && printf '%s\n' "${VERSION_CODENAME:-unknown}")
@@ -88,6 +93,25 @@ vs_ensure_sound_servers() {
   for program in pulseaudio pipewire pipewire-pulse wireplumber dbus-daemon; do
     command -v "$program" >/dev/null || { vs_log "missing sound server program: $program"; return 1; }
   done
+}
+
+# Copies the tree's files as a clone would hold them, with the edits not yet committed, from
+# SOURCE into the folder DEST; from a tree that is no git checkout of its own (an unpacked source
+# archive, a copy in a Debian root or in a checkout's build folder), its files without the build
+# folders.
+vs_copy_tree() {
+  local source=$1 dest=$2
+  (
+    cd "$source"
+    if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$(pwd -P)" ]; then
+      git ls-files -z --cached --others --exclude-standard |
+        while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
+        tar --null -T - -cf -
+    else
+      tar --exclude=./build --exclude='./build-*' --exclude=./debian/build \
+        --exclude=./debian/.debhelper --exclude=./debian/vantor-scope -cf - .
+    fi
+  ) | tar -C "$dest" -xf -
 }
 
 # Configures and builds into the given directory; extra arguments go to cmake.

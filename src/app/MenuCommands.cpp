@@ -64,14 +64,16 @@ QUrl HelpPagesUrl(std::string_view programPath) {
 }
 
 void OpenHelpFile(std::string_view programPath) {
-  const QUrl helpFile = HelpFileUrl(programPath);
-  if (::access(HelpPagesIndexPath(programPath).c_str(), R_OK) != 0) {
+  // Beside the program in a build folder, in the data folder of an installed tree.
+  const std::string base = HelpBasePath(programPath);
+  const QUrl helpFile = HelpFileUrl(base);
+  if (::access(HelpPagesIndexPath(base).c_str(), R_OK) != 0) {
     OpenWithDesktop(helpFile);
     return;
   }
   // Opening the help file where nothing takes it would hand it to whatever the opener falls
   // back on, at best a browser that offers to download it.
-  ChmViewerQuery::Start([helpFile, pages = HelpPagesUrl(programPath)](bool hasViewer) {
+  ChmViewerQuery::Start([helpFile, pages = HelpPagesUrl(base)](bool hasViewer) {
     OpenWithDesktop(hasViewer ? helpFile : pages);
   });
 }

@@ -21,16 +21,17 @@ ProgramCommand VolumeControlCommand();
 // reported when it cannot be started.
 void StartVolumeControl();
 
-// The help file beside the program (the program path with the extension ".chm") as a URL.
+// The help file of a program (the program path with the extension ".chm") as a URL.
 QUrl HelpFileUrl(std::string_view programPath);
 
-// The first of the help's HTML pages, installed beside the program, as a URL.
+// The first of the help's HTML pages, in the folder named for the program, as a URL.
 QUrl HelpPagesUrl(std::string_view programPath);
 
 // Opens the help with the desktop's opener (xdg-open): the help file where the desktop has an
-// application for CHM files, else the HTML pages, which its browser shows. The answer to that
-// question comes later (ChmViewerQuery), so this returns at once; without the pages beside the
-// program the help file is opened straight away. Nothing is reported, whatever happens: the
+// application for CHM files, else the HTML pages, which its browser shows; both where
+// HelpBasePath finds them, beside the program or in an installed tree's data folder. The answer
+// to that question comes later (ChmViewerQuery), so this returns at once; without the pages the
+// help file is opened straight away. Nothing is reported, whatever happens: the
 // opener's own complaints go to the null device.
 void OpenHelpFile(std::string_view programPath);
 

@@ -1,6 +1,7 @@
 #include "settings/ProgramPaths.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <system_error>
@@ -27,6 +28,21 @@ std::string HelpFilePath(std::string_view programPath) {
 
 std::string HelpPagesIndexPath(std::string_view programPath) {
   return ChangeExtension(programPath, "-help") + "/index.html";
+}
+
+std::string HelpBasePath(std::string_view programPath) {
+  const auto hasHelp = [](std::string_view base) {
+    return ::access(HelpFilePath(base).c_str(), F_OK) == 0 ||
+           ::access(ChangeExtension(base, "-help").c_str(), F_OK) == 0;
+  };
+  if (hasHelp(programPath)) {
+    return std::string(programPath);
+  }
+  const std::filesystem::path program(programPath);
+  const std::string installed =
+      (program.parent_path().parent_path() / "share" / "vantor-scope" / program.filename())
+          .native();
+  return hasHelp(installed) ? installed : std::string(programPath);
 }
 
 namespace {

@@ -22,6 +22,14 @@ std::string HelpFilePath(std::string_view programPath);
 // "/opt/s/vantor-scope" gives "/opt/s/vantor-scope-help/index.html".
 std::string HelpPagesIndexPath(std::string_view programPath);
 
+// Where the help is looked for, as the path whose extension the two help rules above replace:
+// the program path itself where the help file or its pages lie beside the program (as a build
+// puts them); else the program's name in the installed tree's data folder,
+// <program folder>/../share/vantor-scope/, where an install puts them and where they are found;
+// else the program path again. "/usr/bin/vantor-scope" gives
+// "/usr/share/vantor-scope/vantor-scope" where the package installed the help.
+std::string HelpBasePath(std::string_view programPath);
+
 // The running program's full path as the kernel reports it (/proc/self/exe), byte for byte,
 // also after the program file was replaced or removed while it runs; empty when that cannot be
 // read.

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "settings/IniFile.h"
-#include "settings/ProgramPaths.h"
+#include "settings/IniLocation.h"
 
 namespace vscope {
 namespace {
@@ -20,7 +20,7 @@ std::array<std::pair<std::string_view, SliderControl*>, 4> KeyedSliders(const Sc
 }  // namespace
 
 void LoadScales(const ScaleSliders& sliders, std::string_view programPath) {
-  const IniFile ini(IniPath(programPath));
+  const IniFile ini(ScalesIniLocation(programPath).path);
   for (const auto& [key, slider] : KeyedSliders(sliders)) {
     slider->SetPosition(ini.ReadInteger(kSection, key, kDefaultPosition));
   }
@@ -28,7 +28,13 @@ void LoadScales(const ScaleSliders& sliders, std::string_view programPath) {
 
 std::optional<ScaleSaveError> SaveScales(const ScaleSliders& sliders,
                                          std::string_view programPath) {
-  IniFile ini(IniPath(programPath));
+  const IniLocation location = ScalesIniLocation(programPath);
+  // A first save makes the configuration folder; where it cannot, the write below fails and
+  // names the file.
+  if (!location.folderToMake.empty()) {
+    static_cast<void>(MakeConfigFolders(location.folderToMake));
+  }
+  IniFile ini(location.path);
   for (const auto& [key, slider] : KeyedSliders(sliders)) {
     if (!ini.WriteInteger(kSection, key, slider->Position())) {
       return ScaleSaveError{"Unable to write to " + ini.Path()};

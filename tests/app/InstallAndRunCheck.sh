@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the built program into a prefix of its own and checks what lands there: the
-# program with its help file and help pages beside it, the icon drawn by the build and the desktop
+# program, its help file and help pages in the prefix's share/vantor-scope, the icon drawn by the build and the desktop
 # entry. Then runs the installed program on a private X server, leaves it through File > Exit and
 # checks that it kept its slider positions in the INI file beside itself. Last, uninstalls it.
 #
@@ -33,10 +33,10 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
 
 program="$prefix/bin/vantor-scope"
 [ -x "$program" ] || fail "no program at $program"
-[ "$(head -c 4 "$prefix/bin/vantor-scope.chm" 2>/dev/null)" = ITSF ] ||
-  fail "no help file beside the program"
-cmp -s "$prefix/bin/vantor-scope-help/index.html" "$source/data/help/index.html" ||
-  fail "no help pages beside the program"
+[ "$(head -c 4 "$prefix/share/vantor-scope/vantor-scope.chm" 2>/dev/null)" = ITSF ] ||
+  fail "no help file in the prefix's data folder"
+cmp -s "$prefix/share/vantor-scope/vantor-scope-help/index.html" "$source/data/help/index.html" ||
+  fail "no help pages in the prefix's data folder"
 icon="$prefix/share/icons/hicolor/32x32/apps/vantor-scope.png"
 cmp -s "$icon" "$build/icons/32x32/vantor-scope.png" || fail "the icon is not at $icon"
 entry="$prefix/share/applications/vantor-scope.desktop"
@@ -55,18 +55,8 @@ program_pid=$!
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Vantor Scope - ' | head -n 1) ||
   fail "the installed program showed no window: $(cat "$work/program.log")"
 
-# File > Exit from the keyboard; tried again should a key arrive before the menu is open.
 xdotool windowfocus --sync "$window"
-for _ in $(seq 10); do
-  kill -0 "$program_pid" 2>/dev/null || break
-  xdotool key alt+f
-  sleep 0.5
-  xdotool key Return
-  sleep 1
-done
-if kill -0 "$program_pid" 2>/dev/null; then
-  fail "the program did not end through File > Exit"
-fi
+vs_exit_through_menu "$program_pid" || fail "the program did not end through File > Exit"
 wait "$program_pid" || fail "the program ended with $?: $(cat "$work/program.log")"
 program_pid=
 

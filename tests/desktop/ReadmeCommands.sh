@@ -18,6 +18,7 @@
 #   command of the README fails the check, so that the list stays true.
 # - Last, the pictures the README shows must be the ones its commands made.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/common.sh"
 
 source=$1
 build=$2
@@ -34,6 +35,10 @@ declare -A SKIPPED=(
   ["scripts/soak --memcheck"]="drives the program under valgrind for 45 s and more: a soak, run on its own"
   ["scripts/capture-cpu"]="a measurement: 30 s beside xoscope, which it installs, on a machine kept quiet for it"
   ["scripts/window-cpu [SECONDS] [ROUNDS]"]="a synopsis of a measurement: three minutes and more of captures on X11 and Wayland by turns, on a machine kept quiet for it"
+  ["scripts/build-package"]="builds the Debian package with its tests, which run this one; scripts/package-test builds it, installs it into a clean Debian root, runs it there and purges it"
+  ["sudo apt-get install ./build/package/vantor-scope_2.0_*.deb"]="installs into the machine's /usr; scripts/package-test installs the package into a clean Debian root with apt-get"
+  ["sudo apt-get purge vantor-scope"]="removes from the machine's /usr; scripts/package-test purges the package in its Debian root and finds nothing of it left"
+  ["scripts/package-test [SUITE]"]="a synopsis of the package test: it builds the package and Debian roots, minutes of work that scripts/test leaves to a run of its own"
   ["cmake --build build/release --target uninstall"]="would remove the install that the README's later commands run; the install test (install_rules) installs and uninstalls"
   ["cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo"]="would configure the build under test for a copy of the tree; scripts/test configured it with this command (and -DVS_WERROR=ON)"
 )
@@ -49,16 +54,7 @@ mkdir -p "$tree" "$work/home" "$work/stage"
 
 # The tree's files as a clone would hold them, with the edits not yet committed; from an
 # unpacked source archive, its files without the build folders.
-(
-  cd "$source"
-  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    git ls-files -z --cached --others --exclude-standard |
-      while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
-      tar --null -T - -cf -
-  else
-    tar --exclude=./build --exclude='./build-*' -cf - .
-  fi
-) | tar -C "$tree" -xf -
+vs_copy_tree "$source" "$tree"
 [ -f "$tree/README.md" ] || fail "no README.md copied from $source"
 mkdir -p "$tree/build"
 ln -s "$(cd "$build" && pwd)" "$tree/build/release"

@@ -2,9 +2,10 @@
 #   cmake -DWORK=<scratch folder> -DGENERATOR=<generator> -DCXX=<compiler>
 #         -DVERSION=<project version> -DRELEASE_DATE=<its release date> -P RunInstallCheck.cmake
 # Checks the help file beside the built program, the default prefix ~/.local with everything
-# in its place (the icon at every hicolor size, the desktop entry, the AppStream metainfo and the
-# man pages, each passing the checker distributions run on it and carrying the version and its
-# date), and the refusal of system and unwritable prefixes.
+# in its place (the help in share/vantor-scope, the icon at every hicolor size, the desktop
+# entry, the AppStream metainfo and the man pages, each passing the checker distributions run on
+# it and carrying the version and its date), a system prefix staged with DESTDIR as a package
+# build does, and the refusal of prefixes the installing user cannot write to.
 
 function(run expect_success)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -66,8 +67,8 @@ foreach(file bin/vantor-scope bin/vantor-scope-render share/icons/hicolor/scalab
     message(FATAL_ERROR "the default install did not create ${prefix}/${file}:\n${output}")
   endif()
 endforeach()
-expect_help_file("${prefix}/bin/vantor-scope.chm")
-expect_help_pages("${prefix}/bin/vantor-scope-help")
+expect_help_file("${prefix}/share/vantor-scope/vantor-scope.chm")
+expect_help_pages("${prefix}/share/vantor-scope/vantor-scope-help")
 include(${CMAKE_CURRENT_LIST_DIR}/DesktopChecks.cmake)
 expect_icons("${prefix}/share/icons/hicolor" "${CMAKE_CURRENT_LIST_DIR}/../../data/vantor-scope.png"
              "${WORK}")
@@ -125,20 +126,29 @@ endif()
 # Once more: nothing is on record any longer, which is no failure.
 uninstall()
 
-# A refused install must not copy anything; DESTDIR keeps a faulty run out of the real /usr.
+# A system prefix is staged with DESTDIR as a package build stages it: everything under the
+# stage, the menu entry starting the program where the package puts it.
+set(ENV{DESTDIR} "${WORK}/stage")
+run(TRUE ${CMAKE_COMMAND} --install "${build}" --prefix /usr)
+foreach(file bin/vantor-scope share/vantor-scope/vantor-scope.chm
+             share/vantor-scope/vantor-scope-help/index.html share/man/man1/vantor-scope.1)
+  if(NOT EXISTS "${WORK}/stage/usr/${file}")
+    message(FATAL_ERROR "the staged install did not create ${WORK}/stage/usr/${file}:\n${output}")
+  endif()
+endforeach()
+file(STRINGS "${WORK}/stage/usr/share/applications/vantor-scope.desktop" exec REGEX "^Exec=")
+if(NOT exec STREQUAL "Exec=/usr/bin/vantor-scope")
+  message(FATAL_ERROR "the staged menu entry starts '${exec}'")
+endif()
+file(REMOVE_RECURSE "${WORK}/stage")
+
+# A refused install must not copy anything.
 function(expect_refusal prefix)
   run(FALSE ${CMAKE_COMMAND} --install "${build}" --prefix "${prefix}")
   if(NOT output MATCHES "cannot be installed to the prefix")
     message(FATAL_ERROR "no clear refusal for ${prefix}:\n${output}")
   endif()
 endfunction()
-set(ENV{DESTDIR} "${WORK}/stage")
-foreach(refused /usr /usr/local/ /opt /usr/../usr/local)
-  expect_refusal("${refused}")
-endforeach()
-if(EXISTS "${WORK}/stage")
-  message(FATAL_ERROR "a refused install copied files into ${WORK}/stage")
-endif()
 run(TRUE ${CMAKE_COMMAND} --install "${build}" --prefix "${WORK}/elsewhere")
 if(NOT EXISTS "${WORK}/stage${WORK}/elsewhere/bin/vantor-scope")
   message(FATAL_ERROR "an install with DESTDIR did not land below it:\n${output}")

@@ -52,6 +52,30 @@ TEST(HelpFilePath, UsesTheSameRuleWithLowerCaseChm) {
   EXPECT_EQ(HelpPagesIndexPath("/a/b.c/scope.bin"), "/a/b.c/scope-help/index.html");
 }
 
+// A build folder has the help beside the program; an installed tree has it in share/vantor-scope
+// beside the program's bin folder, and a build's help wins over an installed one.
+TEST(HelpBasePath, BesideTheProgramElseInTheInstalledTreesDataFolder) {
+  const testing::TempDir dir;
+  const std::string bin = dir.path() + "/bin";
+  const std::string data = dir.path() + "/share/vantor-scope";
+  std::filesystem::create_directories(bin);
+  std::filesystem::create_directories(data + "/scope-help");
+  const std::string program = bin + "/scope.bin";
+  const std::string installed = data + "/scope.bin";
+
+  EXPECT_EQ(HelpBasePath(program), installed) << "the pages alone are found";
+  testing::WriteBytes(data + "/scope.chm", "ITSF");
+  EXPECT_EQ(HelpFilePath(HelpBasePath(program)), data + "/scope.chm");
+  EXPECT_EQ(HelpPagesIndexPath(HelpBasePath(program)), data + "/scope-help/index.html");
+
+  testing::WriteBytes(bin + "/scope.chm", "ITSF");
+  EXPECT_EQ(HelpBasePath(program), program) << "the help beside the program comes first";
+
+  std::filesystem::remove_all(dir.path() + "/share");
+  std::filesystem::remove(bin + "/scope.chm");
+  EXPECT_EQ(HelpBasePath(program), program) << "with no help anywhere, the path beside it";
+}
+
 TEST(RunningProgramPath, NamesThisTestProgram) {
   const std::string path = RunningProgramPath();
   ASSERT_FALSE(path.empty());

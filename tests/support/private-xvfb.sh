@@ -20,3 +20,18 @@ vs_start_xvfb() {
   [ -s "$work/display" ] || { echo "Xvfb did not start: $(cat "$work/xvfb.log")" >&2; return 1; }
   export DISPLAY=":$(head -n 1 "$work/display")"
 }
+
+# Leaves the program of process `pid` through File > Exit from the keyboard, tried again should
+# a key arrive before the menu is open. Fails when the program still runs after ten tries.
+#   vs_exit_through_menu <pid>
+vs_exit_through_menu() {
+  local pid=$1 _
+  for _ in $(seq 10); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    xdotool key alt+f
+    sleep 0.5
+    xdotool key Return
+    sleep 1
+  done
+  ! kill -0 "$pid" 2>/dev/null
+}
