@@ -190,15 +190,6 @@ start_server() {
   echo "$SERVER_KIND $kind running in $dir" >&2
 }
 
-# Ends a start that failed: the compositor is stopped, the reason goes to the status file, and
-# the exit status is 0 for a fixture, whose tests read the reason and skip.
-refuse() {
-  stop_server "$DIR"
-  echo "$1" >"$STATUS"
-  echo "$SERVER_KIND not started: $1" >&2
-  exit "$REFUSAL_STATUS"
-}
-
 usage() {
   echo "usage: $0 start|fixture KIND DIR [PROGRAM...], or $0 stop|env DIR" >&2
   exit 2

@@ -88,15 +88,6 @@ INI
   echo "$SERVER_KIND running in $dir" >&2
 }
 
-# Ends a start that failed: the compositor is stopped, the reason goes to the status file, and
-# the exit status is 0 for a fixture, whose tests read the reason and skip.
-refuse() {
-  stop_server "$DIR"
-  echo "$1" >"$STATUS"
-  echo "$SERVER_KIND not started: $1" >&2
-  exit "$REFUSAL_STATUS"
-}
-
 usage() {
   echo "usage: $0 start|fixture|start-seat|fixture-seat|start-hidpi|fixture-hidpi|stop|env DIR" >&2
   exit 2
