@@ -38,7 +38,7 @@ declare -A SKIPPED=(
   ["scripts/build-package"]="builds the Debian package with its tests, which run this one; scripts/package-test builds it, installs it into a clean Debian root, runs it there and purges it"
   ["sudo apt-get install ./build/package/vantor-scope_2.0_*.deb"]="installs into the machine's /usr; scripts/package-test installs the package into a clean Debian root with apt-get"
   ["sudo apt-get purge vantor-scope"]="removes from the machine's /usr; scripts/package-test purges the package in its Debian root and finds nothing of it left"
-  ["scripts/package-test [SUITE]"]="a synopsis of the package test: it builds the package and Debian roots, minutes of work that scripts/test leaves to a run of its own"
+  ["scripts/package-test [SUITE]"]="a synopsis of the package test, which scripts/test runs on this machine's release after the tests"
   ["cmake --build build/release --target uninstall"]="would remove the install that the README's later commands run; the install test (install_rules) installs and uninstalls"
   ["cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo"]="would configure the build under test for a copy of the tree; scripts/test configured it with this command (and -DVS_WERROR=ON)"
 )
